@@ -1,0 +1,33 @@
+# zlib: the MinGW static library from libz-mingw-w64-dev.
+find_library(ZEMBO_ZLIB_STATIC NAMES libz.a REQUIRED)
+find_path(ZEMBO_ZLIB_INCLUDE zlib.h REQUIRED)
+add_library(zembo::zlib INTERFACE IMPORTED)
+set_target_properties(zembo::zlib PROPERTIES
+    INTERFACE_LINK_LIBRARIES "${ZEMBO_ZLIB_STATIC}"
+    INTERFACE_INCLUDE_DIRECTORIES "${ZEMBO_ZLIB_INCLUDE}")
+
+# minizip: compiled from contrib/minizip of Debian's zlib source package,
+# which scripts/install-deps.sh unpacks into ZEMBO_DEPS_DIR.
+file(GLOB ZEMBO_MINIZIP_DIR LIST_DIRECTORIES true ${ZEMBO_DEPS_DIR}/zlib-*/contrib/minizip)
+if(NOT ZEMBO_MINIZIP_DIR)
+  message(FATAL_ERROR "minizip sources not found under ${ZEMBO_DEPS_DIR}; run scripts/install-deps.sh")
+endif()
+list(GET ZEMBO_MINIZIP_DIR 0 ZEMBO_MINIZIP_DIR)
+add_library(zembo_minizip STATIC
+    ${ZEMBO_MINIZIP_DIR}/ioapi.c
+    ${ZEMBO_MINIZIP_DIR}/iowin32.c
+    ${ZEMBO_MINIZIP_DIR}/unzip.c
+    ${ZEMBO_MINIZIP_DIR}/zip.c)
+target_include_directories(zembo_minizip SYSTEM PUBLIC ${ZEMBO_MINIZIP_DIR})
+target_compile_definitions(zembo_minizip PRIVATE _CRT_SECURE_NO_WARNINGS)
+target_compile_options(zembo_minizip PRIVATE -w)
+target_link_libraries(zembo_minizip PUBLIC zembo::zlib)
+add_library(zembo::minizip ALIAS zembo_minizip)
+
+# GoogleTest, cross-compiled from Debian's sources.
+if(ZEMBO_BUILD_TESTS OR ZEMBO_BUILD_BENCH)
+  set(ZEMBO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ZEMBO_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()

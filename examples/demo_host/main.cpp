@@ -1,0 +1,30 @@
+// Loads ZemboUtilityLib.dll through its import library and prints the
+// results of a few calls.
+#include <cstdio>
+
+#include "ZemboUtilityLib.h"
+
+int main()
+{
+    std::printf("Add(2, 3) = %d\n", Add(2, 3));
+    std::printf("CMyTestDll::Add(2147483647, 1) = %d\n", CMyTestDll::Add(2147483647, 1));
+
+    char utf8[16];
+    unsigned int length = 0;
+    int rc = ZH_ENCODE::unicode_to_utf8(L"\u20AC", utf8, sizeof utf8, &length);
+    std::printf("unicode_to_utf8(U+20AC) = %d, length %u, bytes", rc, length);
+    for (unsigned int i = 0; i < length; ++i) {
+        std::printf(" %02X", static_cast<unsigned char>(utf8[i]));
+    }
+    std::printf("\n");
+
+    rc = ZH_ENCODE::unicode_to_utf8(L"\u20AC", utf8, 3, &length);
+    std::printf("unicode_to_utf8(U+20AC) into 3 bytes = %d (buffer too small), length %u\n", rc,
+                length);
+
+    wchar_t wide[4];
+    rc = ZH_ENCODE::latin_to_unicode("\xE9", wide, 4, &length);
+    std::printf("latin_to_unicode(E9) = %d, length %u, U+%04X\n", rc, length,
+                static_cast<unsigned>(wide[0]));
+    return 0;
+}

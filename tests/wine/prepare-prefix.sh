@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Creates the tests' Wine prefix once and keeps a wineserver alive for the run.
+set -eu
+prefix=$1
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+mkdir -p "$prefix"
+# A lingering server (60 s after its last client) spares every test the start-up.
+wineserver -p60 </dev/null >/dev/null 2>&1 || true
+if [ ! -f "$prefix/.zembo-ready" ]; then
+  wineboot -i </dev/null >"$prefix/../wineboot.log" 2>&1
+  # A crashing test must fail, not wait on a dialog.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >>"$prefix/../wineboot.log" 2>&1
+  touch "$prefix/.zembo-ready"
+fi
+echo "wine prefix ready: $prefix"
