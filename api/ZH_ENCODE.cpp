@@ -59,4 +59,16 @@ int latin_to_unicode(const char* input, wchar_t* buffer, unsigned int capacity,
     return copyToBuffer(latin_to_unicode_str(input), buffer, capacity, length);
 }
 
+// ---- hex and decimal text ---------------------------------------------------
+
+// ---- base64 -----------------------------------------------------------------
+
+// ---- URL and form encoding --------------------------------------------------
+
+// ---- comparison and e-mail --------------------------------------------------
+
+// ---- MD5 ----------------------------------------------------------------------
+
+// ---- AES ----------------------------------------------------------------------
+
 }  // namespace ZH_ENCODE
