@@ -59,6 +59,67 @@ ZEMBO_API int latin_to_unicode(const char* input, wchar_t* buffer, unsigned int 
 // ---------------------------------------------------------------------------
 // Files, folders and known paths
 namespace ZH_CHECKPATH {
+
+// Paths are UTF-16 and handed to the system unchanged. Boolean functions
+// return false for a null path.
+
+// Creates a new empty file whose access list denies guests and anonymous
+// logon and allows authenticated users and administrators. 0 created, else
+// the system error code (80 exists, 3 folder missing, ...); -1 for a null
+// path or when the access descriptor cannot be built.
+ZEMBO_API int CreateLimitedAccessFileByAdmin(const wchar_t* path);
+// Creates the folder and every missing level above it (one trailing
+// separator ignored, at most 255 characters). True when it is a folder now.
+ZEMBO_API bool ZH_CreateDirectory(const wchar_t* path);
+// Deletes the folder with its contents; folder links in it are removed as
+// links, their targets kept. True exactly when the folder is gone.
+ZEMBO_API bool ZH_DeleteDirectory(const wchar_t* path);
+// Deletes a file, or a folder without further attributes with its contents.
+ZEMBO_API bool ZH_DeleteFile(const wchar_t* path);
+// True when the path is a folder.
+ZEMBO_API bool ZH_DirectoryExist(const wchar_t* path);
+// True when a file or folder of that name (wildcards allowed, one trailing
+// separator ignored) exists.
+ZEMBO_API bool ZH_FileExist(const wchar_t* path);
+// Stores the file's length in bytes (0 when it cannot be read) and returns 0;
+// 2 with nothing stored when a pointer is null.
+ZEMBO_API int ZH_GetFileSize(const wchar_t* path, unsigned long long* size);
+// Moves source to destination (destination FIRST) without any question,
+// replacing an existing file. True on success.
+ZEMBO_API bool ZH_MoveFile(const wchar_t* destination, const wchar_t* source);
+// Moves the folder source to destination (destination FIRST) with a simple
+// progress window titled "Move Folder"; the shell may ask before replacing.
+ZEMBO_API bool ZH_MoveFolder(const wchar_t* destination, const wchar_t* source);
+
+// Folder paths under the text protocol; each ends in a backslash but the
+// host executable's folder. Results: 0 done, 2 out (or sub) null, nothing
+// made, 3 buffer too small (length stored, folders made all the same).
+
+// The shell's path of a CSIDL folder, "\\" when it has none.
+ZEMBO_API int GetSpecialFolderPath(int csidl, wchar_t* out, unsigned int capacity,
+                                   unsigned int* length);
+// The user's desktop folder.
+ZEMBO_API int GetDesktopPath(wchar_t* out, unsigned int capacity, unsigned int* length);
+// Roaming application data + sub + "\\", created when missing.
+ZEMBO_API int GetAppDataPath(const wchar_t* sub, wchar_t* out, unsigned int capacity,
+                             unsigned int* length);
+// GetAppDataPath(sub) + "Log\\", created when missing.
+ZEMBO_API int GetLogPath(const wchar_t* sub, wchar_t* out, unsigned int capacity,
+                         unsigned int* length);
+// GetAppDataPath(sub) + "Update\\", created when missing.
+ZEMBO_API int GetUpdatePath(const wchar_t* sub, wchar_t* out, unsigned int capacity,
+                            unsigned int* length);
+// Common application data + sub + "\\"; nothing is created.
+ZEMBO_API int GetProgramDataPath(const wchar_t* sub, wchar_t* out, unsigned int capacity,
+                                 unsigned int* length);
+// Roaming application data + "TandrelSDK_DB\\", created when missing.
+ZEMBO_API int GetSdkDbPath(wchar_t* out, unsigned int capacity, unsigned int* length);
+// The host executable's folder, without a trailing separator.
+ZEMBO_API int GetWorkPath(wchar_t* out, unsigned int capacity, unsigned int* length);
+// True when "log.lib" exists in GetLogPath(sub), whose folders are made on
+// the way; false for a null sub.
+ZEMBO_API bool IsLoglibExist(const wchar_t* sub);
+
 }  // namespace ZH_CHECKPATH
 
 // ---------------------------------------------------------------------------
@@ -69,6 +130,45 @@ namespace ZH_PROCESS {
 // ---------------------------------------------------------------------------
 // Registry
 namespace ZH_REGISTER {
+
+// Keys and values below a root key: a predefined key or one the caller
+// opened, which stays open. An empty sub-key path names the root itself, an
+// empty value name the default value. A null pointer argument gives false
+// (2 where an int is returned) without any registry call.
+
+// True when the value exists and its data fits 260 bytes. The value name is
+// a string object: caller and library must share one C++ runtime.
+ZEMBO_API bool RegCheckValueW(HKEY root, const wchar_t* subKey, std::wstring valueName);
+// True when the key exists now (made with missing levels) with full access.
+ZEMBO_API bool RegCreateKeyW(HKEY root, const wchar_t* subKey);
+// Deletes the key with everything below it; true when all of it is gone.
+ZEMBO_API bool RegDeleteSubKeyW(HKEY root, const wchar_t* subKey);
+// True when the value existed and was deleted.
+ZEMBO_API bool RegDeleteValueW(HKEY root, const wchar_t* subKey, const wchar_t* valueName);
+// Subkey names under the list protocol. False when the key cannot be opened
+// with full access (0 entries stored) or the slots are too few (none
+// touched); true when the slots were filled.
+ZEMBO_API bool RegEnumKeyItemW(HKEY root, const wchar_t* subKey, wchar_t** slots,
+                               unsigned int count, unsigned int* needed);
+// Value names as RegEnumKeyItemW, up to the first value whose name has 260
+// or more characters or whose data exceeds 260 bytes; type selects nothing.
+ZEMBO_API bool RegEnumValueNameW(HKEY root, const wchar_t* subKey, wchar_t** slots,
+                                 unsigned int count, unsigned int* needed, unsigned long type);
+// Stores the value's data of at most 4 bytes as a number (0 when missing,
+// longer or unreadable) and returns 0.
+ZEMBO_API int RegGetDwordW(HKEY root, const wchar_t* subKey, const wchar_t* valueName,
+                           unsigned long* out);
+// The value's text (at most 130 characters; empty when missing, longer or
+// unreadable) under the text protocol: 0, 2 or 3.
+ZEMBO_API int RegGetStringW(HKEY root, const wchar_t* subKey, const wchar_t* valueName,
+                            wchar_t* buffer, unsigned int capacity, unsigned int* length);
+// Writes a REG_DWORD value, creating missing keys.
+ZEMBO_API bool RegSetDwordW(HKEY root, const wchar_t* subKey, const wchar_t* valueName,
+                            unsigned long number);
+// Writes a REG_SZ value, creating missing keys.
+ZEMBO_API bool RegSetStringW(HKEY root, const wchar_t* subKey, const wchar_t* valueName,
+                             const wchar_t* text);
+
 }  // namespace ZH_REGISTER
 
 // ---------------------------------------------------------------------------
