@@ -125,6 +125,35 @@ ZEMBO_API bool IsLoglibExist(const wchar_t* sub);
 // ---------------------------------------------------------------------------
 // Processes, shortcuts, versions and shell execution
 namespace ZH_PROCESS {
+
+// Programs found by the class of a top-level window (no title): the first
+// window the system finds decides the process. A null class or a class no
+// top-level window has gives false, NULL or 0 without any system call.
+
+// True when a top-level window of the class exists.
+ZEMBO_API bool CheckProcessByClassName(const wchar_t* className);
+// Ends the window's process with exit code 0; true when it was ended.
+ZEMBO_API bool ExitProcessByClassName(const wchar_t* className);
+// An inheritable handle with PROCESS_TERMINATE to the window's process; the
+// caller closes it with CloseHandle. NULL when it cannot be opened.
+ZEMBO_API void* GetProHandleByClassName(const wchar_t* className);
+// The working-set size in bytes of the window's process; 0 when it cannot
+// be queried.
+ZEMBO_API unsigned long GetProMemByClassName(const wchar_t* className);
+
+// The file version of an executable as "1.2.3.0004" (the fourth number
+// padded to four digits) under the text protocol; a file without a readable
+// version gives the empty text. 2 when path or out is null.
+ZEMBO_API int GetExeVersion(const wchar_t* path, wchar_t* out, unsigned int capacity,
+                            unsigned int* length);
+
+// Starts a program or opens a document through the shell ("runas" when
+// runAs is true; params may be null) without any error dialog, then waits up
+// to waitMs milliseconds (INFINITE: until it ends; 0: not at all) for the
+// started process. True when the shell started it.
+ZEMBO_API bool RunShellExecute(const wchar_t* file, const wchar_t* params, bool runAs,
+                               unsigned long waitMs);
+
 }  // namespace ZH_PROCESS
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,184 @@
+// Shared by the process, shell and browser tests: paths beside the test
+// executable, a temporary folder, helper processes and bounded waits.
+#ifndef ZEMBO_TESTS_PROCESS_TEST_SUPPORT_H
+#define ZEMBO_TESTS_PROCESS_TEST_SUPPORT_H
+
+#include "external/util/win32.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// The folder of the running test executable, where the helper programs are
+// built too; no trailing backslash.
+inline std::wstring exeFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\'));
+}
+
+inline std::wstring besideExe(const std::wstring& name)
+{
+    return exeFolder() + L"\\" + name;
+}
+
+// A name no other test run uses at the same time.
+inline std::wstring uniqueName(const std::wstring& prefix)
+{
+    static unsigned int serial = 0;
+    return prefix + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(GetTickCount()) + L"_" + std::to_wstring(++serial);
+}
+
+inline bool fileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Waits until `ready()` holds, for at most about ten seconds; the bound only
+// keeps a broken run from hanging.
+template <class Predicate>
+bool waitFor(Predicate ready)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (ready()) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return ready();
+}
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents (one level deep) when the object goes.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        wchar_t base[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, base);
+        m_Path = std::wstring(base) + uniqueName(L"zembo");
+        CreateDirectoryW(m_Path.c_str(), nullptr);
+    }
+    ~TempFolder()
+    {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((m_Path + L"\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = data.cFileName;
+                if (name != L"." && name != L"..") {
+                    DeleteFileW((m_Path + L"\\" + name).c_str());
+                }
+            } while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
+        RemoveDirectoryW(m_Path.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& path() const { return m_Path; }
+    std::wstring file(const std::wstring& name) const { return m_Path + L"\\" + name; }
+
+private:
+    std::wstring m_Path;
+};
+
+// A helper process started by the test; it is ended (if still running) and
+// its handles closed when the object goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::wstring& commandLine)
+    {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring line = commandLine;
+        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                           &startup, &m_Info)) {
+            CloseHandle(m_Info.hThread);
+            m_Info.hThread = nullptr;
+        } else {
+            m_Info = PROCESS_INFORMATION();
+        }
+    }
+    ~ChildProcess()
+    {
+        if (m_Info.hProcess != nullptr) {
+            if (WaitForSingleObject(m_Info.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(m_Info.hProcess, 99);
+                WaitForSingleObject(m_Info.hProcess, 5000);
+            }
+            CloseHandle(m_Info.hProcess);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return m_Info.hProcess != nullptr; }
+    HANDLE handle() const { return m_Info.hProcess; }
+    DWORD id() const { return m_Info.dwProcessId; }
+
+    // The exit code once the process has ended within the wait bound;
+    // STILL_ACTIVE otherwise.
+    DWORD exitCode() const
+    {
+        DWORD code = STILL_ACTIVE;
+        if (WaitForSingleObject(m_Info.hProcess, 10000) == WAIT_OBJECT_0) {
+            GetExitCodeProcess(m_Info.hProcess, &code);
+        }
+        return code;
+    }
+
+private:
+    PROCESS_INFORMATION m_Info = {};
+};
+
+// The window helper with a top-level window of `className`, once that
+// window can be found.
+class WindowHelper : public ChildProcess {
+public:
+    explicit WindowHelper(const std::wstring& className)
+        : ChildProcess(L"\"" + besideExe(L"window_helper.exe") + L"\" " + className),
+          m_bReady(started() && waitFor([&] { return FindWindowW(className.c_str(), nullptr); }))
+    {
+    }
+    bool ready() const { return m_bReady; }
+
+private:
+    bool m_bReady;
+};
+
+// The lines of a UTF-8 text file; empty when it cannot be read.
+inline std::vector<std::string> readLines(const std::wstring& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline std::string narrow(const std::wstring& text)
+{
+    if (text.empty()) {
+        return std::string();
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
+                        nullptr, nullptr);
+    return out;
+}
+
+}  // namespace test_support
+
+#endif  // ZEMBO_TESTS_PROCESS_TEST_SUPPORT_H
