@@ -51,8 +51,38 @@ ZEMBO_API int latin_to_unicode(const char* input, wchar_t* buffer, unsigned int 
 // [comparison and e-mail]
 
 // [MD5]
+// MD5 digest as 32 lower-case hexadecimal digits: of the narrow text's bytes
+// as they stand, of the wide text converted to the system ANSI code page, or
+// of a file (narrow path in the ANSI code page, or wide path). Results: 0
+// done, 1 the file cannot be opened or read (nothing written), 2 text, path
+// or buffer null, 3 capacity 32 or less (length 32 stored).
+ZEMBO_API int encode_md5(const char* text, char* buffer, unsigned int capacity,
+                         unsigned int* length);
+ZEMBO_API int encode_md5(const wchar_t* text, wchar_t* buffer, unsigned int capacity,
+                         unsigned int* length);
+ZEMBO_API int encode_file_md5(const char* path, char* buffer, unsigned int capacity,
+                              unsigned int* length);
+ZEMBO_API int encode_file_md5(const wchar_t* path, wchar_t* buffer, unsigned int capacity,
+                              unsigned int* length);
 
 // [AES]
+// AES with a key of keyLength (16, 24 or 32) bytes and a 16-byte IV, in mode
+// 0 CBC, 1 ECB or 2 CFB-128. The input is the bytes up to its terminator.
+// Enciphering pads with p bytes of value p (p = 1..16); deciphering strips
+// the count that the last byte gives (1..16), and gives an empty result for
+// an input that is empty or not a multiple of 16 bytes. `offset` is the CFB
+// keystream offset, read and written in mode 2 (taken modulo 16), and must
+// not be null in any mode. The result is bytes: all of them are copied,
+// zero bytes included, then a terminator. Checked in this order: 5 key
+// length, 6 key or IV null, 7 input null, 8 mode, 2 offset or buffer null;
+// then 3 when the capacity does not exceed the length (length stored), else
+// 0.
+ZEMBO_API int encode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
+                         const char* input, int mode, int* offset, char* buffer,
+                         unsigned int capacity, unsigned int* length);
+ZEMBO_API int decode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
+                         const char* input, int mode, int* offset, char* buffer,
+                         unsigned int capacity, unsigned int* length);
 
 }  // namespace ZH_ENCODE
 

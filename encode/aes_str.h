@@ -1,0 +1,17 @@
+// AES of whole narrow strings: one AesCipher per call.
+#ifndef ZEMBO_ENCODE_AES_STR_H
+#define ZEMBO_ENCODE_AES_STR_H
+
+#include <string>
+
+// AesCipher(keyLength, key, iv).encrypt of all of data's bytes in `mode`;
+// `offset` is the CFB-128 keystream offset (mode 2 only, read and written).
+std::string encode_aes_str(int keyLength, const unsigned char* key, const unsigned char* iv,
+                           std::string data, int mode, int* offset);
+
+// The same cipher's decrypt of all of data's bytes: the plaintext without
+// its padding, empty when data's length is 0 or not a multiple of 16.
+std::string decode_aes_str(int keyLength, const unsigned char* key, const unsigned char* iv,
+                           std::string data, int mode, int* offset);
+
+#endif  // ZEMBO_ENCODE_AES_STR_H
