@@ -177,6 +177,22 @@ ZEMBO_API unsigned long GetProMemByClassName(const wchar_t* className);
 ZEMBO_API int GetExeVersion(const wchar_t* path, wchar_t* out, unsigned int capacity,
                             unsigned int* length);
 
+// Desktop shortcuts name + ".lnk" to "Vimbra.exe" in the host executable's
+// folder. The name is a plain file name: one holding a backslash or slash
+// gives false. Both initialise COM apartment-threaded for the call, so a
+// thread in the multithreaded apartment gets false.
+
+// Saves the shortcut on the current user's desktop (replacing one of that
+// name), with the executable's full path as target and working directory;
+// the executable need not exist. True at once, creating nothing, when the
+// common desktop has the shortcut.
+ZEMBO_API bool CreateDesktopIcon(const wchar_t* name);
+// True when the desktop common to all users has the shortcut.
+ZEMBO_API bool IsExistDesktopIcon(const wchar_t* name);
+// Tells the shell to refresh file associations and icons; returns once the
+// notification has been delivered.
+ZEMBO_API void UpdateDesktopIcon();
+
 // Starts a program or opens a document through the shell ("runas" when
 // runAs is true; params may be null) without any error dialog, then waits up
 // to waitMs milliseconds (INFINITE: until it ends; 0: not at all) for the
