@@ -7,8 +7,13 @@
 #include "api/string_list.h"
 #include "api/text_buffer.h"
 #include "encode/aes_str.h"
+#include "encode/base64.h"
 #include "encode/code_page.h"
+#include "encode/compare.h"
+#include "encode/email.h"
+#include "encode/hex.h"
 #include "encode/md5_str.h"
+#include "encode/url.h"
 
 using api::copyToBuffer;
 
@@ -63,11 +68,130 @@ int latin_to_unicode(const char* input, wchar_t* buffer, unsigned int capacity,
 
 // ---- hex and decimal text ---------------------------------------------------
 
+int dec_to_hex(long long value, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(dec_to_hex_str(value), buffer, capacity, length);
+}
+
+int binary_to_hex(const char* input, char* buffer, unsigned int capacity, unsigned int* length,
+                  bool upper)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(binary_to_hex_str(input, upper), buffer, capacity, length);
+}
+
+int hex_to_binary(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(hex_to_binary_str(input), buffer, capacity, length);
+}
+
+int hex_to_dec(const char* text, int count, long long* value)
+{
+    if (text == nullptr || value == nullptr) {
+        return api::InvalidArgument;
+    }
+    *value = hex_to_dec_value(text, count);
+    return api::Ok;
+}
+
 // ---- base64 -----------------------------------------------------------------
+
+int encode_base64(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(encode_base64_str(input), buffer, capacity, length);
+}
+
+int decode_base64(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(decode_base64_str(input), buffer, capacity, length);
+}
 
 // ---- URL and form encoding --------------------------------------------------
 
+int encode_url(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(encode_url_str(input), buffer, capacity, length);
+}
+
+int encode_url(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
+               unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(encode_url_wstr(input), buffer, capacity, length);
+}
+
+int encode_form(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(encode_form_str(input), buffer, capacity, length);
+}
+
+int encode_form(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
+                unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(encode_form_wstr(input), buffer, capacity, length);
+}
+
+int decode_url(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
+{
+    if (input == nullptr || buffer == nullptr) {
+        return api::InvalidArgument;
+    }
+    return copyToBuffer(decode_url_str(input), buffer, capacity, length);
+}
+
 // ---- comparison and e-mail --------------------------------------------------
+
+bool equal_no_case(const wchar_t* first, const wchar_t* second)
+{
+    if (first == nullptr || second == nullptr) {
+        return false;
+    }
+    return equal_no_case_wstr(first, second);
+}
+
+bool isEmailEffective(const wchar_t* text)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    return isEmailEffectiveStr(text);
+}
+
+int separateEmail(const wchar_t* list, const wchar_t* separator, wchar_t** slots,
+                  unsigned int count, unsigned int* needed)
+{
+    if (list == nullptr || separator == nullptr || slots == nullptr) {
+        return api::InvalidArgument;
+    }
+    std::vector<std::wstring> vecEmail;
+    separateEmailStr(list, separator, vecEmail);
+    return api::fillStringList(vecEmail, slots, count, needed);
+}
 
 // ---- MD5 ----------------------------------------------------------------------
 

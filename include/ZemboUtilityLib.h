@@ -43,12 +43,67 @@ ZEMBO_API int latin_to_unicode(const char* input, wchar_t* buffer, unsigned int 
                                unsigned int* length);
 
 // [hex and decimal text]
+// Text results under the buffer protocol; 2 when a pointer is null.
+// dec_to_hex: upper-case hex digits without leading zeros ("0" for 0); a
+// negative value gives its 16-digit two's-complement form ("%llX").
+ZEMBO_API int dec_to_hex(long long value, char* buffer, unsigned int capacity,
+                         unsigned int* length);
+// binary_to_hex: two digits per input byte, upper case when `upper` is true.
+ZEMBO_API int binary_to_hex(const char* input, char* buffer, unsigned int capacity,
+                            unsigned int* length, bool upper);
+// hex_to_binary: the bytes of the leading hex pairs (a last odd digit gets a
+// low digit of 0; the first pair with a non-digit ends the result).
+ZEMBO_API int hex_to_binary(const char* input, char* buffer, unsigned int capacity,
+                            unsigned int* length);
+// hex_to_dec: the number of exactly `count` characters of `text` (the caller
+// guarantees that many), last one at place 0; only 0-9 and A-F are digits,
+// any other character adds nothing but keeps its place. Added in double
+// precision (exact below 2^53); INT64_MAX when the sum reaches 2^63; 0 for a
+// count of 0 or less. Stores the number and returns 0.
+ZEMBO_API int hex_to_dec(const char* text, int count, long long* value);
 
 // [base64]
+// encode_base64: base64 of the input's bytes, CR LF after every 76
+// characters of full groups. decode_base64: the bytes of base64 text;
+// characters outside the alphabet between groups are skipped, a group cut by
+// the end still gives three bytes. Buffer protocol; 2 when a pointer is null.
+ZEMBO_API int encode_base64(const char* input, char* buffer, unsigned int capacity,
+                            unsigned int* length);
+ZEMBO_API int decode_base64(const char* input, char* buffer, unsigned int capacity,
+                            unsigned int* length);
 
 // [URL and form encoding]
+// encode_url keeps A-Z a-z 0-9 - _ . ! * ' ( ) , and escapes every other
+// byte as %XX; encode_form keeps A-Z a-z 0-9 . - _, writes a space as '+'
+// and escapes the rest. The wide forms encode the text's UTF-8 form.
+// decode_url turns each '%' and the two characters after it into one byte
+// and keeps everything else ('+' included). Buffer protocol; 2 when a
+// pointer is null.
+ZEMBO_API int encode_url(const char* input, char* buffer, unsigned int capacity,
+                         unsigned int* length);
+ZEMBO_API int encode_url(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
+                         unsigned int* length);
+ZEMBO_API int encode_form(const char* input, char* buffer, unsigned int capacity,
+                          unsigned int* length);
+ZEMBO_API int encode_form(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
+                          unsigned int* length);
+ZEMBO_API int decode_url(const char* input, char* buffer, unsigned int capacity,
+                         unsigned int* length);
 
 // [comparison and e-mail]
+// equal_no_case: same length and equal but for case (ASCII letters in the
+// default locale); false when a pointer is null.
+ZEMBO_API bool equal_no_case(const wchar_t* first, const wchar_t* second);
+// isEmailEffective: whether the text is a plausible address of at least 7
+// characters (local part of 0-9 A-Z a-z - _ ., '@', dotted labels ending in
+// 2 to 8 letters, optionally '.' and 2 letters, optionally trailing spaces;
+// no leading '_' or '.', no ".@", no ".."); false when the pointer is null.
+ZEMBO_API bool isEmailEffective(const wchar_t* text);
+// separateEmail: the non-empty pieces of `list` between separators (one
+// trailing ';' dropped first) under the list protocol. Returns 0, 2 when the
+// list, the separator or the slots are null, 3 when the slots are too few.
+ZEMBO_API int separateEmail(const wchar_t* list, const wchar_t* separator, wchar_t** slots,
+                            unsigned int count, unsigned int* needed);
 
 // [MD5]
 // MD5 digest as 32 lower-case hexadecimal digits: of the narrow text's bytes

@@ -1,0 +1,30 @@
+// Percent-encoding for URLs and form bodies, and percent decoding.
+#ifndef ZEMBO_ENCODE_URL_H
+#define ZEMBO_ENCODE_URL_H
+
+#include <string>
+
+// '%' and the two upper-case hex digits of the byte, high nibble first.
+std::string percent_encode_char(char c);
+
+// Keeps A-Z a-z 0-9 and - _ . ! * ' ( ) , and escapes every other byte
+// (the tilde, the space and all bytes of 0x80 and more among them).
+std::string encode_url_str(const std::string& text);
+
+// Keeps A-Z a-z 0-9 and . - _, turns the space into '+', escapes every other
+// byte (the asterisk and the tilde among them).
+std::string encode_form_str(const std::string& text);
+
+// The URL and form encodings of the text's UTF-8 form, widened (one wide
+// character per ASCII byte of the encoding).
+std::wstring encode_url_wstr(const std::wstring& text);
+std::wstring encode_form_wstr(const std::wstring& text);
+
+// Every '%' and the two characters after it become one byte: each character
+// gives the low four bits of its hex_char_value, so hex digits of either case
+// give their value and nothing is rejected. Places past the end count as
+// code 0, so an escape cut by the end still gives a byte. Other bytes, '+'
+// among them, stay. The result may hold zero bytes. Never fails.
+std::string decode_url_str(const std::string& text);
+
+#endif  // ZEMBO_ENCODE_URL_H
