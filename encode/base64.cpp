@@ -19,6 +19,7 @@ struct DecodeTableType {
 
 constexpr DecodeTableType DecodeTable;
 
+// True for the 64 characters of the alphabet.
 bool inAlphabet(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||

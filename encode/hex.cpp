@@ -5,6 +5,7 @@
 
 namespace {
 
+// True for 0-9, A-F and a-f.
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');

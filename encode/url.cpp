@@ -34,6 +34,8 @@ struct ActionTable {
 constexpr ActionTable kUrlActions("-_.!*'(),", false);
 constexpr ActionTable kFormActions(".-_", true);
 
+// Writes the three characters of the escape of `c` at `out`; returns the
+// place after them.
 char* putEscape(char* out, char c)
 {
     const unsigned char b = static_cast<unsigned char>(c);
