@@ -11,7 +11,7 @@ jobs=$(nproc)
 cmake -S "$here" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw32.cmake" \
   -DZEMBO_BUILD_TESTS=ON -DZEMBO_BUILD_BENCH=ON \
-  -DZEMBO_PROBE_URL="http://127.0.0.1:9/" >/dev/null
+  -DZEMBO_PROBE_URL="http://127.0.0.1:47913/" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 cd "$build"

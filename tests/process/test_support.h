@@ -65,7 +65,20 @@ public:
         m_Path = std::wstring(base) + uniqueName(L"zembo");
         CreateDirectoryW(m_Path.c_str(), nullptr);
     }
+    // A helper that has just written its record may still be running from
+    // this folder, so removal is retried for a while.
     ~TempFolder()
+    {
+        waitFor([&] { return removeAll(); });
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::wstring& path() const { return m_Path; }
+    std::wstring file(const std::wstring& name) const { return m_Path + L"\\" + name; }
+
+private:
+    bool removeAll() const
     {
         WIN32_FIND_DATAW data;
         HANDLE find = FindFirstFileW((m_Path + L"\\*").c_str(), &data);
@@ -78,15 +91,10 @@ public:
             } while (FindNextFileW(find, &data));
             FindClose(find);
         }
-        RemoveDirectoryW(m_Path.c_str());
+        return RemoveDirectoryW(m_Path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
+               GetLastError() == ERROR_PATH_NOT_FOUND;
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::wstring& path() const { return m_Path; }
-    std::wstring file(const std::wstring& name) const { return m_Path + L"\\" + name; }
-
-private:
     std::wstring m_Path;
 };
 
