@@ -13,4 +13,7 @@ if [ ! -f "$prefix/.zembo-ready" ]; then
     </dev/null >>"$prefix/../wineboot.log" 2>&1
   touch "$prefix/.zembo-ready"
 fi
+# Start Wine's background processes here, detached from any test's output,
+# so that no test's pipe stays open while they linger.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 echo "wine prefix ready: $prefix"
