@@ -217,7 +217,8 @@ namespace ZH_PROCESS {
 
 // True when a top-level window of the class exists.
 ZEMBO_API bool CheckProcessByClassName(const wchar_t* className);
-// Ends the window's process with exit code 0; true when it was ended.
+// Ends the window's process with exit code 0; true when the system took the
+// termination (which completes asynchronously), false when it refused.
 ZEMBO_API bool ExitProcessByClassName(const wchar_t* className);
 // An inheritable handle with PROCESS_TERMINATE to the window's process; the
 // caller closes it with CloseHandle. NULL when it cannot be opened.

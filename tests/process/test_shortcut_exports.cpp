@@ -152,4 +152,15 @@ TEST_F(DesktopShortcut, NameThatIsNotAPlainFileNameIsRefused)
     DeleteFileW(escaped.c_str());
 }
 
+TEST_F(DesktopShortcut, PathBeyondMaxPathFailsAndMakesNothing)
+{
+    // A name the file system takes, but a whole path over 259 characters.
+    const std::wstring name = m_Name + std::wstring(MAX_PATH - m_Name.size() - 20, L'n');
+    ASSERT_GE(m_UserDesktop.size() + name.size() + 5, static_cast<size_t>(MAX_PATH));
+    EXPECT_FALSE(ZH_PROCESS::CreateDesktopIcon(name.c_str()));
+    const std::wstring file = m_UserDesktop + L"\\" + name + L".lnk";
+    EXPECT_FALSE(fileExists(file));
+    DeleteFileW(file.c_str());
+}
+
 }  // namespace
