@@ -21,6 +21,12 @@ add_library(zembo_minizip STATIC
 target_include_directories(zembo_minizip SYSTEM PUBLIC ${ZEMBO_MINIZIP_DIR})
 target_compile_definitions(zembo_minizip PRIVATE _CRT_SECURE_NO_WARNINGS)
 target_compile_options(zembo_minizip PRIVATE -w)
+# unzip.c defines NOUNCRYPT itself, just before it includes zlib.h, which
+# leaves encrypted entries unreadable. A zlib.h that the minizip sources find
+# first undefines it again, so traditional PKWARE decryption is compiled in.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/minizip-crypt/zlib.h
+     CONTENT "#undef NOUNCRYPT\n#include_next <zlib.h>\n")
+target_include_directories(zembo_minizip BEFORE PRIVATE ${CMAKE_BINARY_DIR}/minizip-crypt)
 target_link_libraries(zembo_minizip PUBLIC zembo::zlib)
 add_library(zembo::minizip ALIAS zembo_minizip)
 

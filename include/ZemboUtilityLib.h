@@ -217,8 +217,7 @@ namespace ZH_PROCESS {
 
 // True when a top-level window of the class exists.
 ZEMBO_API bool CheckProcessByClassName(const wchar_t* className);
-// Ends the window's process with exit code 0; true when the system took the
-// termination (which completes asynchronously), false when it refused.
+// Ends the window's process with exit code 0; true when it was ended.
 ZEMBO_API bool ExitProcessByClassName(const wchar_t* className);
 // An inheritable handle with PROCESS_TERMINATE to the window's process; the
 // caller closes it with CloseHandle. NULL when it cannot be opened.
@@ -305,20 +304,6 @@ ZEMBO_API bool RegSetStringW(HKEY root, const wchar_t* subKey, const wchar_t* va
 // ---------------------------------------------------------------------------
 // Default browser and connectivity
 namespace ZH_COMMON {
-
-// Opens the URL in the user's web browser: the first executable that starts
-// of those registered in three groups of places, tried in order (the user's
-// Ftp, http and https choices; the .htm and .html program ids; the http,
-// htmlfile, ftp and gopher open commands), a group only when the ones before
-// it started nothing. The URL is the started program's one argument (null:
-// none). False when no candidate started.
-ZEMBO_API bool LanuchDefaultBrowser(const wchar_t* url);
-// True when WinINet can open a connection to the probe URL set at build
-// time.
-ZEMBO_API bool IsNetworkConnectWithConnection();
-// True when WinINet's recorded state shows a modem, LAN or proxy connection.
-ZEMBO_API bool IsNetworkConnectWithState();
-
 }  // namespace ZH_COMMON
 
 // ---------------------------------------------------------------------------
@@ -329,6 +314,32 @@ namespace ZH_HTTP {
 // ---------------------------------------------------------------------------
 // ZIP archives
 namespace ZH_ZIP {
+
+// Paths are text in the system ANSI code page. Entries are deflated; with a
+// password they use the traditional PKWARE encryption. Results: 0 done,
+// 1 failed, 2 a required pointer is null, 11 an empty list.
+
+// Extracts every entry of the archive under `folder`; without a folder, under
+// the archive path cut at its last "." (the whole path when it holds none).
+// An empty folder is the process's current folder. Entries whose names lead
+// outside the folder (a leading separator, a drive letter, ".." climbing
+// above it) are skipped. An existing file is replaced only by a complete,
+// intact entry. The slots and their number are checked (2 for null slots,
+// 11 for a number of 0) and nothing is written into them. 1 when the
+// archive is missing, is no archive or holds no entries; entries that
+// cannot be extracted (wrong password, ...) are not reported.
+ZEMBO_API int UnzipFile(const char* archivePath, char** names, unsigned int count,
+                        char* folder, char* password);
+
+// Creates the archive, replacing an existing file, with each non-empty path
+// of the `count` files stored under the text after its last backslash
+// (encrypted when the password is not empty). 2 when the path, the array or
+// one of the `count` entries is null (nothing created); 1 when the archive
+// cannot be created or completed, or a file cannot be added (the archive
+// keeps the entries added before it).
+ZEMBO_API int ZipFiles(const char* archivePath, const char** files, unsigned int count,
+                       char* password);
+
 }  // namespace ZH_ZIP
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,461 @@
+#include "system/zip_kit.h"
+
+#include <string>
+#include <vector>
+
+#include "encode/code_page.h"
+#include "system/check_path.h"
+
+#include "unzip.h"
+#include "zip.h"
+#include "iowin32.h"
+
+namespace {
+
+constexpr unsigned long kFlagEncrypted = 0x0001;
+constexpr unsigned long kFlagUtf8Name = 0x0800;
+constexpr int kCodePageIbm437 = 437;
+// Version made by: VFAT (DOS attributes, long names), application note 2.0.
+// Info-ZIP unzip converts the names of MS-DOS (0) entries from an OEM code
+// page, UTF-8 ones too; VFAT names it takes as stored.
+constexpr unsigned long kVersionMadeBy = (14 << 8) | 20;
+// The DOS attributes kept in an entry: read-only, hidden, system, archive.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+// 1980-01-01 00:00, the earliest time a DOS date holds.
+constexpr unsigned long kEarliestDosDate = 0x00210000;
+constexpr unsigned int kChunk = 64 * 1024;
+
+// Owns one kernel file handle.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : m_Handle(handle) {}
+    ~FileHandle() { reset(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    bool valid() const { return m_Handle != INVALID_HANDLE_VALUE && m_Handle != nullptr; }
+    HANDLE get() const { return m_Handle; }
+    void reset()
+    {
+        if (valid()) {
+            const DWORD error = GetLastError();
+            CloseHandle(m_Handle);
+            SetLastError(error);
+        }
+        m_Handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE m_Handle;
+};
+
+// Reads up to `size` bytes; false on a read error.
+bool readChunk(HANDLE file, unsigned char* buffer, DWORD size, DWORD* got)
+{
+    return ReadFile(file, buffer, size, got, nullptr) != FALSE;
+}
+
+// Writes every byte; false on a write error.
+bool writeAll(HANDLE file, const unsigned char* data, DWORD size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, data, size, &written, nullptr) || written == 0) {
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// True when every character is below 0x80.
+bool isAscii(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stored name of an entry as text, by bit 11 of its flags.
+std::wstring decodeName(const std::string& raw, unsigned long flag)
+{
+    if (flag & kFlagUtf8Name) {
+        return utf8_to_unicode_str(raw);
+    }
+    return ansi_to_unicode_str(raw, kCodePageIbm437);
+}
+
+// A DOS date and time (local time) as UTC; false when it is no valid date.
+bool dosDateToUtc(unsigned long dosDate, FILETIME* utc)
+{
+    FILETIME local;
+    return DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) &&
+           LocalFileTimeToFileTime(&local, utc);
+}
+
+// A UTC time as a DOS date and time (local time); 1980-01-01 for times the
+// format cannot hold.
+unsigned long utcToDosDate(const FILETIME& utc)
+{
+    FILETIME local;
+    WORD date = 0;
+    WORD time = 0;
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToDosDateTime(&local, &date, &time) ||
+        date < HIWORD(kEarliestDosDate)) {
+        return kEarliestDosDate;
+    }
+    return (static_cast<unsigned long>(date) << 16) | time;
+}
+
+// True when the last character is a backslash or a slash.
+bool endsInSeparator(const std::wstring& text)
+{
+    return !text.empty() && (text.back() == L'\\' || text.back() == L'/');
+}
+
+}  // namespace
+
+namespace ZipKit {
+
+struct Reader {
+    unzFile file = nullptr;
+    bool hasPassword = false;
+    std::string password;
+    std::wstring folder;
+    long long count = 0;
+    long long current = -1;  // index of minizip's current entry, -1 when unknown
+};
+
+struct Writer {
+    zipFile file = nullptr;
+    bool hasPassword = false;
+    std::string password;
+};
+
+namespace {
+
+// Makes the entry at `index` minizip's current one, walking forward from the
+// current entry or from the first.
+bool goTo(Reader* reader, int index)
+{
+    if (index < 0 || index >= reader->count) {
+        return false;
+    }
+    if (reader->current < 0 || reader->current > index) {
+        if (unzGoToFirstFile(reader->file) != UNZ_OK) {
+            reader->current = -1;
+            return false;
+        }
+        reader->current = 0;
+    }
+    while (reader->current < index) {
+        if (unzGoToNextFile(reader->file) != UNZ_OK) {
+            reader->current = -1;
+            return false;
+        }
+        ++reader->current;
+    }
+    return true;
+}
+
+// The current entry's header and stored name.
+bool currentEntry(Reader* reader, unz_file_info64* info, std::wstring* name)
+{
+    if (unzGetCurrentFileInfo64(reader->file, info, nullptr, 0, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
+        return false;
+    }
+    std::vector<char> raw(info->size_filename + 1);
+    if (unzGetCurrentFileInfo64(reader->file, info, raw.data(),
+                                static_cast<uLong>(raw.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
+        return false;
+    }
+    const std::string stored(raw.data(), info->size_filename);
+    *name = decodeName(stored, info->flag);
+    return stored.empty() || !name->empty();
+}
+
+// The folder plus the relative name, with a backslash between them when the
+// folder is not empty and does not end in a separator.
+std::wstring targetPath(const std::wstring& folder, std::wstring name)
+{
+    for (wchar_t& c : name) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    if (folder.empty()) {
+        return name;
+    }
+    return endsInSeparator(folder) ? folder + name : folder + L'\\' + name;
+}
+
+// Inflates (or copies) the current entry into `out`; true when every byte
+// arrived and the checksum holds.
+bool copyCurrentEntry(Reader* reader, const unz_file_info64& info, HANDLE out)
+{
+    const bool encrypted = (info.flag & kFlagEncrypted) != 0;
+    if (unzOpenCurrentFilePassword(reader->file,
+                                   encrypted ? reader->password.c_str() : nullptr) != UNZ_OK) {
+        return false;
+    }
+    std::vector<unsigned char> buffer(kChunk);
+    unsigned long long total = 0;
+    bool ok = true;
+    for (;;) {
+        const int got = unzReadCurrentFile(reader->file, buffer.data(), kChunk);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (!writeAll(out, buffer.data(), static_cast<DWORD>(got))) {
+            ok = false;
+            break;
+        }
+        total += static_cast<unsigned long long>(got);
+    }
+    // The checksum is tested by the close once the whole entry has been read.
+    const int closed = unzCloseCurrentFile(reader->file);
+    return ok && closed == UNZ_OK && total == info.uncompressed_size;
+}
+
+}  // namespace
+
+Reader* openForReading(const wchar_t* path, const char* password)
+{
+    if (path == nullptr) {
+        return nullptr;
+    }
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    unzFile file = unzOpen2_64(path, &functions);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(file, &global) != UNZ_OK) {
+        unzClose(file);
+        return nullptr;
+    }
+    Reader* reader = new Reader;
+    reader->file = file;
+    reader->hasPassword = password != nullptr;
+    reader->password = password != nullptr ? password : "";
+    reader->count = static_cast<long long>(global.number_entry);
+    return reader;
+}
+
+void setExtractFolder(Reader* reader, const wchar_t* folder)
+{
+    if (reader != nullptr) {
+        reader->folder = folder != nullptr ? folder : L"";
+    }
+}
+
+bool getEntry(Reader* reader, int index, EntryRecord* record)
+{
+    if (reader == nullptr || record == nullptr) {
+        return false;
+    }
+    if (index == -1) {
+        record->index = reader->count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(reader->count);
+        return true;
+    }
+    unz_file_info64 info;
+    std::wstring name;
+    if (!goTo(reader, index) || !currentEntry(reader, &info, &name) || name.size() >= MAX_PATH) {
+        return false;
+    }
+    record->index = index;
+    record->attributes = info.external_fa & 0xFF;
+    if (endsInSeparator(name)) {
+        record->attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    }
+    record->creationTime = FILETIME{};
+    record->accessTime = FILETIME{};
+    if (!dosDateToUtc(info.dosDate, &record->writeTime)) {
+        record->writeTime = FILETIME{};
+    }
+    record->compressedSize = info.compressed_size;
+    record->uncompressedSize = info.uncompressed_size;
+    name.copy(record->name, name.size());
+    record->name[name.size()] = L'\0';
+    return true;
+}
+
+int extractEntry(Reader* reader, int index, const wchar_t* name)
+{
+    if (reader == nullptr || name == nullptr) {
+        return UNZ_PARAMERROR;
+    }
+    unz_file_info64 info;
+    if (!goTo(reader, index) ||
+        unzGetCurrentFileInfo64(reader->file, &info, nullptr, 0, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+        return UNZ_PARAMERROR;
+    }
+    // Resolved first, so that "." and ".." components make no folders.
+    wchar_t resolved[MAX_PATH];
+    const DWORD length =
+        GetFullPathNameW(targetPath(reader->folder, name).c_str(), MAX_PATH, resolved, nullptr);
+    if (length == 0 || length >= MAX_PATH) {
+        return UNZ_ERRNO;
+    }
+    const std::wstring target(resolved, length);
+    if (endsInSeparator(target)) {
+        return CheckPath::MakeDirectoryTree(target.c_str()) ? UNZ_OK : UNZ_ERRNO;
+    }
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        return UNZ_BADZIPFILE;
+    }
+    if ((info.flag & kFlagEncrypted) != 0 && !reader->hasPassword) {
+        return UNZ_PARAMERROR;
+    }
+
+    // The entry goes into a fresh file beside its target, which it replaces
+    // only when it is complete.
+    const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
+    if (!CheckPath::MakeDirectoryTree(folder.c_str())) {
+        return UNZ_ERRNO;
+    }
+    wchar_t temporary[MAX_PATH];
+    if (GetTempFileNameW(folder.c_str(), L"zk", 0, temporary) == 0) {
+        return UNZ_ERRNO;
+    }
+    FileHandle out(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool ok = out.valid() && copyCurrentEntry(reader, info, out.get());
+    FILETIME written;
+    if (ok && dosDateToUtc(info.dosDate, &written)) {
+        SetFileTime(out.get(), nullptr, nullptr, &written);
+    }
+    out.reset();
+    ok = ok && MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!ok) {
+        DeleteFileW(temporary);
+        return UNZ_ERRNO;
+    }
+    return UNZ_OK;
+}
+
+void close(Reader* reader)
+{
+    if (reader != nullptr) {
+        unzClose(reader->file);
+        delete reader;
+    }
+}
+
+Writer* createForWriting(const wchar_t* path, const char* password)
+{
+    if (path == nullptr) {
+        return nullptr;
+    }
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    zipFile file = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &functions);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    Writer* writer = new Writer;
+    writer->file = file;
+    writer->hasPassword = password != nullptr && *password != '\0';
+    writer->password = writer->hasPassword ? password : "";
+    return writer;
+}
+
+int addFile(Writer* writer, const wchar_t* entryName, const wchar_t* sourcePath)
+{
+    if (writer == nullptr || entryName == nullptr || sourcePath == nullptr ||
+        *entryName == L'\0') {
+        return ZIP_PARAMERROR;
+    }
+    FileHandle source(CreateFileW(sourcePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    BY_HANDLE_FILE_INFORMATION file;
+    if (!source.valid() || !GetFileInformationByHandle(source.get(), &file)) {
+        return ZIP_ERRNO;
+    }
+    const unsigned long long size =
+        (static_cast<unsigned long long>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+    std::vector<unsigned char> buffer(kChunk);
+    DWORD got = 0;
+
+    // The encryption header carries part of the checksum, so it is taken first.
+    uLong crc = crc32(0L, Z_NULL, 0);
+    if (writer->hasPassword) {
+        bool read = true;
+        while ((read = readChunk(source.get(), buffer.data(), kChunk, &got)) && got > 0) {
+            crc = crc32(crc, buffer.data(), got);
+        }
+        LARGE_INTEGER start{};
+        if (!read || !SetFilePointerEx(source.get(), start, nullptr, FILE_BEGIN)) {
+            return ZIP_ERRNO;
+        }
+    }
+
+    const std::wstring wideName(entryName);
+    const bool ascii = isAscii(wideName);
+    const std::string storedName =
+        ascii ? std::string(wideName.begin(), wideName.end()) : unicode_to_utf8_str(wideName);
+    if (storedName.empty()) {
+        return ZIP_PARAMERROR;
+    }
+    zip_fileinfo info{};
+    info.dosDate = utcToDosDate(file.ftLastWriteTime);
+    info.external_fa = file.dwFileAttributes & kKeptAttributes;
+    int result = zipOpenNewFileInZip4_64(
+        writer->file, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+        Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+        writer->hasPassword ? writer->password.c_str() : nullptr, crc, kVersionMadeBy,
+        ascii ? 0 : kFlagUtf8Name, size >= 0xFFFFFFFFull ? 1 : 0);
+    if (result != ZIP_OK) {
+        return result;
+    }
+    uLong written = crc32(0L, Z_NULL, 0);
+    for (;;) {
+        if (!readChunk(source.get(), buffer.data(), kChunk, &got)) {
+            result = ZIP_ERRNO;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        result = zipWriteInFileInZip(writer->file, buffer.data(), got);
+        if (result != ZIP_OK) {
+            break;
+        }
+        written = crc32(written, buffer.data(), got);
+    }
+    const int closed = zipCloseFileInZip(writer->file);
+    if (result == ZIP_OK && closed != ZIP_OK) {
+        result = closed;
+    }
+    // An encrypted entry of a file that changed between the two reads would
+    // fail its password check in other readers.
+    if (result == ZIP_OK && writer->hasPassword && written != crc) {
+        result = ZIP_ERRNO;
+    }
+    return result;
+}
+
+bool close(Writer* writer)
+{
+    if (writer == nullptr) {
+        return false;
+    }
+    const bool completed = zipClose(writer->file, nullptr) == ZIP_OK;
+    delete writer;
+    return completed;
+}
+
+}  // namespace ZipKit

@@ -1,0 +1,198 @@
+// ZipHelper and the ZIP kit, through the internal libraries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/zip_helper.h"
+#include "system/zip_kit.h"
+#include "zip.h"
+#include "unzip.h"
+#include "iowin32.h"
+#include "zip/zip_test_support.h"
+
+namespace {
+
+using zip_test::TempFolder;
+
+TEST(ZipEntryNameRule, ResolvesOutsideByLeadingSeparatorDriveOrClimb)
+{
+    const struct {
+        const wchar_t* name;
+        bool outside;
+        const char* why;
+    } cases[] = {
+        {L"..\\a.txt", true, "two dots first climb above the folder"},
+        {L"../a.txt", true, "a slash separates too"},
+        {L"\\a.txt", true, "absolute name"},
+        {L"/a.txt", true, "absolute name with a slash"},
+        {L"\\\\server\\share\\a.txt", true, "network name"},
+        {L"C:\\a.txt", true, "drive letter"},
+        {L"c:a.txt", true, "drive-relative name"},
+        {L"a/../../b.txt", true, "climbs above after one level down"},
+        {L".\\..\\b.txt", true, "a single dot is no level"},
+        {L"a\\..\\b.txt", false, "climbs back to the folder only"},
+        {L"a\\\\..\\b.txt", false, "empty components are ignored"},
+        {L"a\\..", false, "ends at the folder itself"},
+        {L"..a\\b.txt", false, "not a two-dot component"},
+        {L"...\\b.txt", false, "three dots are a name"},
+        {L"1:b.txt", false, "a digit is no drive letter"},
+        {L"sub/c.txt", false, "plain relative name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.outside, ZipHelper::ResolvesOutside(c.name)) << c.why;
+    }
+}
+
+// Writes one entry with exactly these stored name bytes and flags.
+void writeRawEntry(const std::wstring& archive, const std::string& storedName, uLong flags)
+{
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    zipFile file = zipOpen2_64(archive.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip4_64(file, storedName.c_str(), nullptr, nullptr, 0,
+                                              nullptr, 0, nullptr, Z_DEFLATED, 6, 0, -MAX_WBITS,
+                                              8, Z_DEFAULT_STRATEGY, nullptr, 0, 20, flags, 0));
+    ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(file, "x", 1));
+    ASSERT_EQ(ZIP_OK, zipCloseFileInZip(file));
+    ASSERT_EQ(ZIP_OK, zipClose(file, nullptr));
+}
+
+TEST(ZipKitNames, Bit11ChoosesUtf8OverCodePage437WhenReading)
+{
+    const struct {
+        std::string stored;
+        uLong flags;
+        std::wstring expected;
+        const char* why;
+    } cases[] = {
+        {"caf\x82.txt", 0, L"caf\u00e9.txt", "code page 437 without the flag"},
+        {"caf\xC3\xA9.txt", 0x800, L"caf\u00e9.txt", "UTF-8 with the flag"},
+        {"caf\xC3\xA9.txt", 0, L"caf\u251C\u2310.txt", "UTF-8 bytes without the flag are 437"},
+    };
+    TempFolder temp;
+    for (const auto& c : cases) {
+        const std::wstring archive = temp[L"names.zip"];
+        writeRawEntry(archive, c.stored, c.flags);
+        ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
+        ASSERT_NE(nullptr, reader);
+        ZipKit::EntryRecord record{};
+        EXPECT_TRUE(ZipKit::getEntry(reader, 0, &record)) << c.why;
+        EXPECT_EQ(c.expected, std::wstring(record.name)) << c.why;
+        ZipKit::close(reader);
+    }
+}
+
+TEST(ZipKitNames, NamesOutsideAsciiAreWrittenAsUtf8WithBit11)
+{
+    const struct {
+        std::wstring name;
+        std::string stored;
+        uLong flag;
+    } cases[] = {
+        {L"plain.txt", "plain.txt", 0},
+        {L"caf\u00e9.txt", "caf\xC3\xA9.txt", 0x800},
+        {L"\u65e5\u672c.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt", 0x800},
+    };
+    TempFolder temp;
+    const std::wstring source = temp[L"source.txt"];
+    zip_test::writeFile(source, "content");
+    for (const auto& c : cases) {
+        const std::wstring archive = temp[L"written.zip"];
+        ZipKit::Writer* writer = ZipKit::createForWriting(archive.c_str(), nullptr);
+        ASSERT_NE(nullptr, writer);
+        EXPECT_EQ(0, ZipKit::addFile(writer, c.name.c_str(), source.c_str()));
+        EXPECT_TRUE(ZipKit::close(writer));
+
+        zlib_filefunc64_def functions;
+        fill_win32_filefunc64W(&functions);
+        unzFile file = unzOpen2_64(archive.c_str(), &functions);
+        ASSERT_NE(nullptr, file);
+        unz_file_info64 info;
+        char stored[64] = {};
+        ASSERT_EQ(UNZ_OK, unzGetCurrentFileInfo64(file, &info, stored, sizeof stored, nullptr, 0,
+                                                  nullptr, 0));
+        EXPECT_EQ(c.stored, std::string(stored));
+        EXPECT_EQ(c.flag, info.flag & 0x800);
+        EXPECT_EQ(static_cast<uLong>(Z_DEFLATED), info.compression_method);
+        unzClose(file);
+    }
+}
+
+// An archive whose entries carry the given names, each holding its name.
+void writeArchive(const std::wstring& archive, const std::vector<std::wstring>& names,
+                  const TempFolder& temp)
+{
+    ZipKit::Writer* writer = ZipKit::createForWriting(archive.c_str(), nullptr);
+    ASSERT_NE(nullptr, writer);
+    const std::wstring source = temp[L"entry-source"];
+    for (const std::wstring& name : names) {
+        zip_test::writeFile(source, std::string(name.begin(), name.end()));
+        ASSERT_EQ(0, ZipKit::addFile(writer, name.c_str(), source.c_str()));
+    }
+    ASSERT_TRUE(ZipKit::close(writer));
+}
+
+TEST(ZipHelperUnzip, SkipsAndLeavesUnlistedEveryEntryOutsideTheFolder)
+{
+    TempFolder temp;
+    const std::wstring archive = temp[L"box\\crafted.zip"];
+    zip_test::fs::create_directories(temp.path() / L"box");
+    writeArchive(archive,
+                 {L"..\\evil1.txt", L"a\\..\\b.txt", L"../evil2.txt", L"sub/c.txt", L"/abs.txt",
+                  L"C:evil3.txt", L"sub/../../evil4.txt", L"ok.txt"},
+                 temp);
+
+    for (const std::wstring& folder : {temp[L"box\\out"], temp[L"box\\out\\"]}) {
+        std::vector<std::wstring> listed;
+        EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), folder.c_str(), nullptr));
+        const std::vector<std::wstring> expected = {folder + L"\\a\\..\\b.txt",
+                                                    folder + L"\\sub/c.txt", folder + L"\\ok.txt"};
+        EXPECT_EQ(expected, listed) << "the folder text, a backslash, the entry's name";
+        EXPECT_EQ((std::set<std::wstring>{L"crafted.zip", L"out", L"out\\b.txt", L"out\\sub",
+                                          L"out\\sub\\c.txt", L"out\\ok.txt"}),
+                  zip_test::listTree(temp.path() / L"box"));
+        EXPECT_EQ("sub/c.txt", zip_test::readFile(temp.path() / L"box\\out\\sub\\c.txt"));
+    }
+    EXPECT_FALSE(zip_test::fs::exists(temp.path() / L"evil1.txt"));
+    EXPECT_FALSE(zip_test::fs::exists(temp.path() / L"evil4.txt"));
+}
+
+TEST(ZipHelperUnzip, DefaultFolderIsTheArchivePathCutAtItsLastDot)
+{
+    const struct {
+        const wchar_t* archive;
+        const wchar_t* listed;
+        const char* why;
+    } cases[] = {
+        {L"pack.zip", L"pack\\\\a.txt", "the extension goes"},
+        {L"pack.v2.zip", L"pack.v2\\\\a.txt", "only the last dot counts"},
+        {L"dir.d\\pack", L"dir\\\\a.txt", "a dot in a folder name is cut there too"},
+        {L"plain\\pack", L"plain\\pack\\\\a.txt", "no dot: the whole path"},
+    };
+    TempFolder temp;
+    // Relative archive paths keep dots of the temporary path out of the rule.
+    zip_test::CurrentFolder here(temp.path());
+    for (const auto& c : cases) {
+        const zip_test::fs::path parent = zip_test::fs::path(c.archive).parent_path();
+        if (!parent.empty()) {
+            zip_test::fs::create_directories(parent);
+        }
+        writeArchive(c.archive, {L"a.txt"}, temp);
+        std::vector<std::wstring> listed;
+        EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, c.archive, nullptr, nullptr)) << c.why;
+        EXPECT_EQ(std::vector<std::wstring>{c.listed}, listed) << c.why;
+    }
+}
+
+TEST(ZipHelperZip, NothingIsCreatedWithoutAPathOrFiles)
+{
+    TempFolder temp;
+    const std::wstring archive = temp[L"none.zip"];
+    EXPECT_FALSE(ZipHelper().ZipFileList(nullptr, {L"x"}, nullptr));
+    EXPECT_FALSE(ZipHelper().ZipFileList(archive.c_str(), {}, nullptr));
+    EXPECT_FALSE(zip_test::fs::exists(archive));
+}
+
+}  // namespace
