@@ -217,7 +217,8 @@ namespace ZH_PROCESS {
 
 // True when a top-level window of the class exists.
 ZEMBO_API bool CheckProcessByClassName(const wchar_t* className);
-// Ends the window's process with exit code 0; true when it was ended.
+// Ends the window's process with exit code 0; true when the system took the
+// termination (which completes asynchronously), false when it refused.
 ZEMBO_API bool ExitProcessByClassName(const wchar_t* className);
 // An inheritable handle with PROCESS_TERMINATE to the window's process; the
 // caller closes it with CloseHandle. NULL when it cannot be opened.
@@ -304,6 +305,20 @@ ZEMBO_API bool RegSetStringW(HKEY root, const wchar_t* subKey, const wchar_t* va
 // ---------------------------------------------------------------------------
 // Default browser and connectivity
 namespace ZH_COMMON {
+
+// Opens the URL in the user's web browser: the first executable that starts
+// of those registered in three groups of places, tried in order (the user's
+// Ftp, http and https choices; the .htm and .html program ids; the http,
+// htmlfile, ftp and gopher open commands), a group only when the ones before
+// it started nothing. The URL is the started program's one argument (null:
+// none). False when no candidate started.
+ZEMBO_API bool LanuchDefaultBrowser(const wchar_t* url);
+// True when WinINet can open a connection to the probe URL set at build
+// time.
+ZEMBO_API bool IsNetworkConnectWithConnection();
+// True when WinINet's recorded state shows a modem, LAN or proxy connection.
+ZEMBO_API bool IsNetworkConnectWithState();
+
 }  // namespace ZH_COMMON
 
 // ---------------------------------------------------------------------------
