@@ -163,20 +163,50 @@ TEST(RemoveDirectoryTree, NothingToListGivesFalse)
     EXPECT_TRUE(exists(temp[L"file"]));
 }
 
+// The folder that the checkpath_folder_link fixture prepares on Wine.
+std::wstring preparedLinkFolder()
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"ZemboUtilityLibTest-folder-link\\";
+}
+
+bool isFolderLink(const std::wstring& path)
+{
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+               (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 TEST(RemoveDirectoryTree, RemovesAFolderLinkWithoutEnteringIt)
 {
+    // tree\\link is a link to target, tree\\sub holds a file: a junction where
+    // the platform makes one, else the links that the fixture prepared.
     TempFolder temp;
+    std::wstring base = temp.path();
     makeFolder(temp[L"target"]);
     writeFile(temp[L"target\\keep.txt"], "keep");
     makeFolder(temp[L"tree"]);
+    makeFolder(temp[L"tree\\sub"]);
+    writeFile(temp[L"tree\\sub\\file.txt"], "file");
+    bool linksRemovable = true;
     if (!makeJunction(temp[L"tree\\link"], temp[L"target"])) {
-        GTEST_SKIP() << "this platform makes no folder junctions (FSCTL_SET_REPARSE_POINT "
-                        "fails with error "
-                     << GetLastError() << ")";
+        base = preparedLinkFolder();
+        if (!isFolderLink(base + L"tree\\link") || !isFolderLink(base + L"probe")) {
+            GTEST_SKIP() << "no folder link: this platform makes no junctions and the "
+                            "checkpath_folder_link fixture has not run";
+        }
+        linksRemovable = RemoveDirectoryW((base + L"probe").c_str()) != FALSE;
     }
-    EXPECT_TRUE(CheckPath::RemoveDirectoryTree(temp[L"tree"].c_str()));
-    EXPECT_FALSE(exists(temp[L"tree"]));
-    EXPECT_TRUE(exists(temp[L"target\\keep.txt"]));
+    ASSERT_TRUE(exists(base + L"tree\\link\\keep.txt")) << "the link leads to the target";
+
+    EXPECT_EQ(linksRemovable, CheckPath::RemoveDirectoryTree((base + L"tree").c_str()))
+        << (linksRemovable ? "the link goes, then the folder"
+                           : "this platform cannot remove a folder link, so the folder stays");
+    EXPECT_TRUE(exists(base + L"target\\keep.txt")) << "the link was never entered";
+    EXPECT_FALSE(exists(base + L"tree\\sub"));
+    EXPECT_NE(linksRemovable, exists(base + L"tree\\link"));
 }
 
 // ---- RemoveFileOrDirectory ----------------------------------------------------
