@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kMaxPathChars = MAX_PATH - 1;
 // Longest folder tree that MakeDirectoryTree builds.
 constexpr std::size_t kMaxTreeChars = 255;
+// Attributes of a link to a folder elsewhere (a junction or symbolic link).
+constexpr DWORD kFolderLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
 // Longest path of a move: the shell's name list needs two terminating zeros.
 constexpr std::size_t kMaxMoveChars = MAX_PATH - 2;
 
@@ -141,6 +143,11 @@ bool RemoveDirectoryTree(const wchar_t* path)
     if (path == nullptr || *path == L'\0') {
         return false;
     }
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kFolderLink) == kFolderLink) {
+        RemoveDirectoryW(path);  // a link given itself goes as a link, its target untouched
+        return isGone(path);
+    }
     std::wstring folder(path);
     if (folder.back() != L'\\') {
         folder.push_back(L'\\');
@@ -161,7 +168,7 @@ bool RemoveDirectoryTree(const wchar_t* path)
                 if (isDotEntry(entry.cFileName) || child.size() > kMaxPathChars) {
                     continue;
                 }
-                if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                if ((entry.dwFileAttributes & kFolderLink) == kFolderLink) {
                     RemoveDirectoryW(child.c_str());  // the link only, never its target
                 } else {
                     RemoveDirectoryTree(child.c_str());

@@ -16,8 +16,8 @@ namespace CheckPath {
 // new level gets FILE_ATTRIBUTE_NORMAL.
 bool MakeDirectoryTree(const wchar_t* path);
 
-// Deletes a folder with everything in it. Folder links inside it are removed
-// as links and never entered. True exactly when the folder no longer exists
+// Deletes a folder with everything in it. Folder links inside it, and a
+// folder link given itself, are removed as links and never entered. True exactly when the folder no longer exists
 // at the end; false for a null or empty path, for a folder that cannot be
 // listed (nothing deleted) and when anything in it, such as a read-only
 // file, could not be deleted (what could be deleted is gone).

@@ -7,6 +7,7 @@
 #   <temp>/ZemboUtilityLibTest-folder-link/target/keep.txt
 #   <temp>/ZemboUtilityLibTest-folder-link/tree/sub/file.txt
 #   <temp>/ZemboUtilityLibTest-folder-link/tree/link -> ../target
+#   <temp>/ZemboUtilityLibTest-folder-link/alone -> target
 #   <temp>/ZemboUtilityLibTest-folder-link/probe -> target
 set -eu
 prefix=$1
@@ -19,6 +20,7 @@ for temp in "$prefix"/drive_c/users/*/Temp; do
     echo keep > "$base/target/keep.txt"
     echo file > "$base/tree/sub/file.txt"
     ln -s ../target "$base/tree/link"
+    ln -s target "$base/alone"
     ln -s target "$base/probe"
   fi
 done

@@ -179,34 +179,59 @@ bool isFolderLink(const std::wstring& path)
                (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-TEST(RemoveDirectoryTree, RemovesAFolderLinkWithoutEnteringIt)
-{
-    // tree\\link is a link to target, tree\\sub holds a file: a junction where
-    // the platform makes one, else the links that the fixture prepared.
-    TempFolder temp;
-    std::wstring base = temp.path();
-    makeFolder(temp[L"target"]);
-    writeFile(temp[L"target\\keep.txt"], "keep");
-    makeFolder(temp[L"tree"]);
-    makeFolder(temp[L"tree\\sub"]);
-    writeFile(temp[L"tree\\sub\\file.txt"], "file");
-    bool linksRemovable = true;
-    if (!makeJunction(temp[L"tree\\link"], temp[L"target"])) {
-        base = preparedLinkFolder();
-        if (!isFolderLink(base + L"tree\\link") || !isFolderLink(base + L"probe")) {
+// Links to `target` (holding keep.txt): tree\\link beside tree\\sub with a
+// file, and alone. Junctions where the platform makes them, else the links
+// that the checkpath_folder_link fixture prepared.
+class FolderLinks : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        makeFolder(m_Temp[L"target"]);
+        writeFile(m_Temp[L"target\\keep.txt"], "keep");
+        makeFolder(m_Temp[L"tree"]);
+        makeFolder(m_Temp[L"tree\\sub"]);
+        writeFile(m_Temp[L"tree\\sub\\file.txt"], "file");
+        m_Base = m_Temp.path();
+        if (makeJunction(m_Temp[L"tree\\link"], m_Temp[L"target"]) &&
+            makeJunction(m_Temp[L"alone"], m_Temp[L"target"])) {
+            return;
+        }
+        m_Base = preparedLinkFolder();
+        if (!isFolderLink(m_Base + L"tree\\link") || !isFolderLink(m_Base + L"alone") ||
+            !isFolderLink(m_Base + L"probe")) {
             GTEST_SKIP() << "no folder link: this platform makes no junctions and the "
                             "checkpath_folder_link fixture has not run";
         }
-        linksRemovable = RemoveDirectoryW((base + L"probe").c_str()) != FALSE;
+        m_LinksRemovable = RemoveDirectoryW((m_Base + L"probe").c_str()) != FALSE;
+        ASSERT_TRUE(exists(m_Base + L"tree\\link\\keep.txt")) << "the link leads to the target";
     }
-    ASSERT_TRUE(exists(base + L"tree\\link\\keep.txt")) << "the link leads to the target";
 
-    EXPECT_EQ(linksRemovable, CheckPath::RemoveDirectoryTree((base + L"tree").c_str()))
-        << (linksRemovable ? "the link goes, then the folder"
-                           : "this platform cannot remove a folder link, so the folder stays");
-    EXPECT_TRUE(exists(base + L"target\\keep.txt")) << "the link was never entered";
-    EXPECT_FALSE(exists(base + L"tree\\sub"));
-    EXPECT_NE(linksRemovable, exists(base + L"tree\\link"));
+    const char* note() const
+    {
+        return m_LinksRemovable ? "the link is removed"
+                                : "this platform cannot remove a folder link, so it stays";
+    }
+
+    TempFolder m_Temp;
+    std::wstring m_Base;
+    bool m_LinksRemovable = true;
+};
+
+TEST_F(FolderLinks, LinkInsideTheTreeIsRemovedWithoutBeingEntered)
+{
+    EXPECT_EQ(m_LinksRemovable, CheckPath::RemoveDirectoryTree((m_Base + L"tree").c_str()))
+        << note() << ", and the folder with it";
+    EXPECT_TRUE(exists(m_Base + L"target\\keep.txt")) << "the link was never entered";
+    EXPECT_FALSE(exists(m_Base + L"tree\\sub"));
+    EXPECT_NE(m_LinksRemovable, exists(m_Base + L"tree\\link")) << note();
+}
+
+TEST_F(FolderLinks, LinkGivenItselfIsRemovedWithoutBeingEntered)
+{
+    EXPECT_EQ(m_LinksRemovable, CheckPath::RemoveDirectoryTree((m_Base + L"alone").c_str()))
+        << note();
+    EXPECT_TRUE(exists(m_Base + L"target\\keep.txt")) << "the link was never entered";
+    EXPECT_NE(m_LinksRemovable, exists(m_Base + L"alone")) << note();
 }
 
 // ---- RemoveFileOrDirectory ----------------------------------------------------
