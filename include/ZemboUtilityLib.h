@@ -156,8 +156,9 @@ ZEMBO_API int CreateLimitedAccessFileByAdmin(const wchar_t* path);
 // Creates the folder and every missing level above it (one trailing
 // separator ignored, at most 255 characters). True when it is a folder now.
 ZEMBO_API bool ZH_CreateDirectory(const wchar_t* path);
-// Deletes the folder with its contents; folder links in it are removed as
-// links, their targets kept. True exactly when the folder is gone.
+// Deletes the folder with its contents; folder links in it, and a folder
+// link given itself, are removed as links, their targets kept. True exactly
+// when the folder is gone.
 ZEMBO_API bool ZH_DeleteDirectory(const wchar_t* path);
 // Deletes a file, or a folder without further attributes with its contents.
 ZEMBO_API bool ZH_DeleteFile(const wchar_t* path);
