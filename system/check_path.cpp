@@ -53,6 +53,7 @@ private:
     HANDLE m_Handle;
 };
 
+// True for the two characters that may end a path as a separator.
 bool isSeparator(wchar_t c)
 {
     return c == L'\\' || c == L'/';
@@ -68,6 +69,8 @@ std::wstring withoutTrailingSeparator(const wchar_t* path)
     return copy;
 }
 
+// Creates one level of a folder tree and marks it FILE_ATTRIBUTE_NORMAL;
+// failures (existing folders, drive or server parts) are ignored.
 void createLevel(const std::wstring& prefix)
 {
     if (!prefix.empty() && CreateDirectoryW(prefix.c_str(), nullptr)) {
@@ -75,6 +78,7 @@ void createLevel(const std::wstring& prefix)
     }
 }
 
+// True for the "." and ".." entries of a directory search.
 bool isDotEntry(const wchar_t* name)
 {
     return _wcsicmp(name, L".") == 0 || _wcsicmp(name, L"..") == 0;
@@ -90,6 +94,9 @@ bool isGone(const wchar_t* path)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// Moves `from` to `to` through SHFileOperationW with the given owner, flags
+// and progress title; false for a null path or one of more than 258
+// characters (nothing moved), else true exactly when the shell returns 0.
 bool shellMove(HWND owner, FILEOP_FLAGS flags, const wchar_t* title, const wchar_t* to,
                const wchar_t* from)
 {

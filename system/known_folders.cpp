@@ -20,6 +20,7 @@ void ensureFolder(const std::wstring& path)
     }
 }
 
+// AppDataPath(sub) + name, made when it is not a folder yet.
 std::wstring appDataSubfolder(std::wstring sub, const wchar_t* name)
 {
     std::wstring path = AppDataPath(std::move(sub)) + name;

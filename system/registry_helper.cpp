@@ -47,6 +47,8 @@ bool createKey(HKEY root, const std::wstring& subKey, REGSAM access, ScopedKey& 
                            nullptr, key.receive(), disposition) == ERROR_SUCCESS;
 }
 
+// Writes one value into root\subKey, made with missing levels when absent;
+// true when the key could be obtained and the value written.
 bool setValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName, DWORD type,
               const BYTE* data, DWORD size)
 {
