@@ -16,29 +16,12 @@
 #include "ZemboUtilityLib.h"
 #include "api/api_result.h"
 #include "api/text_buffer.h"
+#include "external/util/scoped_handle.h"
 #include "system/file_version.h"
 
 namespace {
 
-// Owner of one kernel handle, closed on every path out of its scope.
-class ScopedHandle {
-public:
-    explicit ScopedHandle(HANDLE handle) : m_Handle(handle) {}
-    ~ScopedHandle()
-    {
-        if (valid()) {
-            CloseHandle(m_Handle);
-        }
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-    bool valid() const { return m_Handle != nullptr && m_Handle != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_Handle; }
-
-private:
-    HANDLE m_Handle;
-};
+using util::ScopedKernelHandle;
 
 // The id of the process that owns the first top-level window of the class
 // that the system finds; 0 when there is none. A null class never stands for
@@ -139,7 +122,7 @@ bool ExitProcessByClassName(const wchar_t* className)
     if (processId == 0) {
         return false;
     }
-    ScopedHandle process(OpenProcess(PROCESS_TERMINATE, TRUE, processId));
+    ScopedKernelHandle process(OpenProcess(PROCESS_TERMINATE, TRUE, processId));
     if (!process.valid()) {
         return false;
     }
@@ -161,7 +144,7 @@ unsigned long GetProMemByClassName(const wchar_t* className)
     if (processId == 0) {
         return 0;
     }
-    ScopedHandle process(
+    ScopedKernelHandle process(
         OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
     if (!process.valid()) {
         return 0;
@@ -264,7 +247,7 @@ bool RunShellExecute(const wchar_t* file, const wchar_t* params, bool runAs, uns
         return false;
     }
     if (info.hProcess != nullptr) {
-        ScopedHandle process(info.hProcess);
+        ScopedKernelHandle process(info.hProcess);
         WaitForSingleObject(process.get(), waitMs);
     }
     return true;

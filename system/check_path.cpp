@@ -2,6 +2,8 @@
 
 #include "system/check_path.h"
 
+#include "external/util/scoped_handle.h"
+
 #include <sddl.h>
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -26,31 +28,21 @@ constexpr std::size_t kMaxMoveChars = MAX_PATH - 2;
 const wchar_t kLimitedAccessSddl[] =
     L"D: (D;OICI;GA;;;BG) (D;OICI;GA;;;AN) (A;OICI;GAGRGWGX;;;AU) (A;OICI;GA;;;BA) ";
 
-// Owns one directory search; closing keeps the caller's last error.
+// One directory search and its current entry; the search closes with it.
 class ScopedFind {
 public:
     explicit ScopedFind(const std::wstring& pattern)
         : m_Handle(FindFirstFileW(pattern.c_str(), &m_Data))
     {
     }
-    ~ScopedFind()
-    {
-        if (m_Handle != INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            FindClose(m_Handle);
-            SetLastError(error);
-        }
-    }
-    ScopedFind(const ScopedFind&) = delete;
-    ScopedFind& operator=(const ScopedFind&) = delete;
 
-    bool found() const { return m_Handle != INVALID_HANDLE_VALUE; }
-    bool next() { return FindNextFileW(m_Handle, &m_Data) != FALSE; }
+    bool found() const { return m_Handle.valid(); }
+    bool next() { return FindNextFileW(m_Handle.get(), &m_Data) != FALSE; }
     const WIN32_FIND_DATAW& entry() const { return m_Data; }
 
 private:
     WIN32_FIND_DATAW m_Data{};
-    HANDLE m_Handle;
+    util::ScopedFindHandle m_Handle;
 };
 
 // True for the two characters that may end a path as a separator.
@@ -258,13 +250,9 @@ int CreateLimitedAccessFile(std::wstring path)
     attributes.lpSecurityDescriptor = descriptor;
     attributes.bInheritHandle = FALSE;
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_ALL, 0, &attributes, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    int result = static_cast<int>(GetLastError());
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        result = 0;
-    }
+    util::ScopedKernelHandle file(CreateFileW(path.c_str(), GENERIC_ALL, 0, &attributes,
+                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const int result = file.valid() ? 0 : static_cast<int>(GetLastError());
     LocalFree(descriptor);
     return result;
 }

@@ -2,6 +2,8 @@
 
 #include "system/registry_helper.h"
 
+#include "external/util/scoped_handle.h"
+
 #include <cstring>
 
 namespace {
@@ -9,29 +11,8 @@ namespace {
 // Longest child path, in characters, that the recursive deletion builds.
 constexpr std::size_t kMaxChildPathChars = MAX_PATH - 1;
 
-// Owns one key that an operation opened or created; closing keeps the
-// caller's last error. The caller's root is never put in one.
-class ScopedKey {
-public:
-    ScopedKey() = default;
-    ~ScopedKey()
-    {
-        if (m_Handle != nullptr) {
-            const DWORD error = GetLastError();
-            RegCloseKey(m_Handle);
-            SetLastError(error);
-        }
-    }
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-
-    HKEY get() const { return m_Handle; }
-    // The slot that an open or create call fills.
-    PHKEY receive() { return &m_Handle; }
-
-private:
-    HKEY m_Handle = nullptr;
-};
+// Keys that an operation opened or created; the caller's root is never put in one.
+using ScopedKey = util::ScopedRegKey;
 
 // Opens root\subKey with the given access; false leaves `key` empty.
 bool openKey(HKEY root, const std::wstring& subKey, REGSAM access, ScopedKey& key)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "encode/code_page.h"
+#include "external/util/scoped_handle.h"
 #include "system/check_path.h"
 
 #include "unzip.h"
@@ -26,29 +27,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 constexpr unsigned long kEarliestDosDate = 0x00210000;
 constexpr unsigned int kChunk = 64 * 1024;
 
-// Owns one kernel file handle.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : m_Handle(handle) {}
-    ~FileHandle() { reset(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    bool valid() const { return m_Handle != INVALID_HANDLE_VALUE && m_Handle != nullptr; }
-    HANDLE get() const { return m_Handle; }
-    void reset()
-    {
-        if (valid()) {
-            const DWORD error = GetLastError();
-            CloseHandle(m_Handle);
-            SetLastError(error);
-        }
-        m_Handle = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE m_Handle;
-};
+using FileHandle = util::ScopedKernelHandle;
 
 // Reads up to `size` bytes; false on a read error.
 bool readChunk(HANDLE file, unsigned char* buffer, DWORD size, DWORD* got)
