@@ -325,6 +325,33 @@ ZEMBO_API bool IsNetworkConnectWithState();
 // ---------------------------------------------------------------------------
 // HTTP client
 namespace ZH_HTTP {
+
+// Starts the process-wide HTTP client with the user agent (an empty one
+// gives the library's default). True when the client exists and is
+// started; a client that exists already keeps its user agent. False for a
+// null user agent.
+ZEMBO_API bool Init(const wchar_t* userAgent);
+
+// Performs the request up to `tries` times, one after the other, until the
+// server answers 200. Empty header lines send "Content-Type:
+// application/json"; other header lines replace it. A body is sent with its
+// Content-Length. A time-out of 0 keeps the system's send and receive
+// time-outs. Results: 200 with the whole body (every byte, then a
+// terminator) in the buffer; 3 when the capacity does not exceed the body's
+// length (buffer untouched, no further tries); the length is stored on 200
+// and 3. Otherwise the last try's HTTP status, 0 when it got no response or
+// when no try was made (tries 0 or less); 101 when a try cannot be started
+// (no client, or an empty method or URL); 2 for a null method, URL, header
+// lines, body or buffer. Blocks until the tries have ended. Never call Init
+// or Release while another thread is inside a ZH_HTTP call.
+ZEMBO_API int Request(const wchar_t* method, const wchar_t* url, const wchar_t* headers,
+                      const char* body, char* buffer, unsigned int capacity,
+                      unsigned int* length, int timeout, int tries);
+
+// Stops and destroys the client, ending the requests in flight (they return
+// without a response); nothing when there is none.
+ZEMBO_API void Release();
+
 }  // namespace ZH_HTTP
 
 // ---------------------------------------------------------------------------

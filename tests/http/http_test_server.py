@@ -20,7 +20,8 @@ Actions:
            close=1 (no length, end by closing), delay=ms before answering,
            gzip=valid|cut|badcrc|short|two|zlib|garbage|empty|huge (the body,
            encoded so, with Content-Encoding from ce, default "gzip"),
-           deflate=1 (zlib data, Content-Encoding: deflate),
+           deflate=1 (zlib data, Content-Encoding: deflate), ce alone (that
+           Content-Encoding on the plain body),
            drop=N (announce the whole length, send N bytes, close).
   never    read the request and never answer (until the client goes away).
   noread   read the request head only, then wait without reading the body.
@@ -211,6 +212,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif params.get("deflate") == "1":
             data = zlib.compress(data)
             headers.append(("Content-Encoding", "deflate"))
+        elif "ce" in params:
+            headers.append(("Content-Encoding", params["ce"]))
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
         for name, value in headers:

@@ -1,0 +1,355 @@
+#include "external/util/http.h"
+
+#include <cassert>
+#include <climits>
+#include <memory>
+
+#include "external/util/http_connection.h"
+#include "external/util/http_observer.h"
+#include "external/util/http_task.h"
+#include "external/util/logger.h"
+#include "external/util/mutex_lock.h"
+#include "external/util/threadpool.h"
+
+namespace util {
+
+namespace {
+
+const int kFirstTaskId = 10001;
+
+}  // namespace
+
+Http* volatile Http::s_pInstance = nullptr;
+volatile LONG Http::s_nCallbacks = 0;
+
+// ---- the process-wide client --------------------------------------------------
+
+bool Http::createInstance(std::wstring userAgent)
+{
+    if (s_pInstance != nullptr) {
+        return true;
+    }
+    Http* http = new (std::nothrow) Http();
+    if (http == nullptr) {
+        return false;
+    }
+    s_pInstance = http;
+    return http->init(std::move(userAgent));
+}
+
+// The pointer is cleared before the object goes: a status callback that read
+// it earlier has returned by the time the object is deleted.
+void Http::destroyInstance()
+{
+    Http* http = s_pInstance;
+    if (http == nullptr) {
+        return;
+    }
+    http->uninit();
+    InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&s_pInstance), nullptr);
+    waitForCallbacks();
+    delete http;
+}
+
+Http* Http::instance()
+{
+    return s_pInstance;
+}
+
+int Http::request(const Request& request, Response& response)
+{
+    Http* http = instance();
+    if (http == nullptr) {
+        return 0;
+    }
+    SimpleObserver ob;
+    const int id = http->post(request, &ob);
+    if (id != 0) {
+        ob.wait();
+    }
+    try {
+        http->getResponse(id, response);
+    } catch (...) {
+        response = Response();
+    }
+    if (id != 0) {
+        http->removeTaskInfo(id);
+    }
+    return id;
+}
+
+void CALLBACK Http::statusCallback(HINTERNET hInternet, DWORD_PTR context, DWORD status,
+                                   LPVOID pInformation, DWORD informationLength)
+{
+    InterlockedIncrement(&s_nCallbacks);
+    if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+        Task::releaseOrphan(hInternet);
+    }
+    Http* http = s_pInstance;
+    if (http != nullptr && InterlockedCompareExchange(&http->m_nDispatching, 0, 0) != 0) {
+        http->onStatusCallback(hInternet, context, status, pInformation, informationLength);
+    }
+    InterlockedDecrement(&s_nCallbacks);
+}
+
+void Http::waitForCallbacks()
+{
+    while (InterlockedCompareExchange(&s_nCallbacks, 0, 0) != 0) {
+        Sleep(1);
+    }
+}
+
+// ---- one client ---------------------------------------------------------------
+
+Http::Http()
+    : m_Handle(nullptr),
+      m_pThreadPool(nullptr),
+      m_events(),
+      m_thread(this),
+      m_hMutex(nullptr),
+      m_bStopped(true),
+      m_nLastTaskId(kFirstTaskId - 1),
+      m_nDispatching(0)
+{
+}
+
+Http::~Http() = default;
+
+Http::Thread::Thread(Http* pHttp) : m_pHttp(pHttp)
+{
+}
+
+unsigned int Http::Thread::run()
+{
+    m_pHttp->installStatusCallback();
+    return 0;
+}
+
+bool Http::init(std::wstring userAgent)
+{
+    assert(NULL == m_Handle);
+    if (m_Handle != nullptr) {
+        return false;
+    }
+    for (HANDLE& event : m_events) {
+        event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    m_hMutex = CreateMutexW(nullptr, FALSE, nullptr);
+    m_Handle = InternetOpenW(userAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                             INTERNET_FLAG_ASYNC);
+    if (m_Handle == nullptr) {
+        return false;
+    }
+    InterlockedExchange(&m_nDispatching, 1);
+    if (!m_thread.start()) {
+        return false;
+    }
+    HANDLE installed[2] = {m_events[0], m_events[1]};
+    if (WaitForMultipleObjects(2, installed, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        return false;
+    }
+    ThreadPool* pool = new (std::nothrow) ThreadPool();
+    if (pool == nullptr) {
+        return false;
+    }
+    pool->init(2, 64);
+    m_pThreadPool = pool;
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return false;
+    }
+    m_bStopped = false;
+    return true;
+}
+
+void Http::installStatusCallback()
+{
+    if (InternetSetStatusCallbackW(m_Handle, &Http::statusCallback) ==
+        INTERNET_INVALID_STATUS_CALLBACK) {
+        SetEvent(m_events[1]);
+    } else {
+        SetEvent(m_events[0]);
+    }
+}
+
+void Http::uninit()
+{
+    {
+        MutexLock lock(m_hMutex);
+        if (!lock.lock()) {
+            return;
+        }
+        m_bStopped = true;
+    }
+    if (m_Handle != nullptr) {
+        SetEvent(m_events[2]);
+        if (m_pThreadPool != nullptr) {
+            m_pThreadPool->stop();
+            delete m_pThreadPool;  // deletes the tasks still queued, unrun
+            m_pThreadPool = nullptr;
+        }
+        m_thread.stop();
+        clearTasks();
+        clearConnections();
+        InternetSetStatusCallbackW(m_Handle, nullptr);
+        InternetCloseHandle(m_Handle);
+        m_Handle = nullptr;
+    }
+    // Notifications of handles closed above may still come; from here on they
+    // pass the client by, and none is still inside it when the mutex closes.
+    InterlockedExchange(&m_nDispatching, 0);
+    waitForCallbacks();
+    for (HANDLE& event : m_events) {
+        if (event != nullptr) {
+            CloseHandle(event);
+            event = nullptr;
+        }
+    }
+    if (m_hMutex != nullptr) {
+        CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+    }
+}
+
+int Http::nextTaskId()
+{
+    // After the largest id the count starts again, passing ids still in use.
+    do {
+        m_nLastTaskId = m_nLastTaskId == INT_MAX ? kFirstTaskId : m_nLastTaskId + 1;
+    } while (m_tasks.count(m_nLastTaskId) != 0 || m_taskInfos.count(m_nLastTaskId) != 0);
+    return m_nLastTaskId;
+}
+
+int Http::post(const Request& request, Observer* pObserver)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock() || m_bStopped) {
+        return 0;
+    }
+    if (request.method.empty() || request.url.empty() || pObserver == nullptr ||
+        m_pThreadPool == nullptr) {
+        return 0;
+    }
+    const int previousId = m_nLastTaskId;
+    const int id = nextTaskId();
+    try {
+        // The request's bytes stay out of the log: they may carry credentials.
+        Logger::log(kLogInfo, __FILE__, __LINE__, "util::Http::post",
+                    "task id=%d, method=%ls, url=%ls, request bytes=%u", id,
+                    request.method.c_str(), request.url.c_str(),
+                    static_cast<unsigned int>(request.body.size()));
+        TaskInfo info;
+        info.request = request;
+        m_taskInfos[id] = info;
+        std::unique_ptr<Task> task(new Task(this, id, m_events[2], request, pObserver));
+        m_tasks[id] = task.get();
+        m_pThreadPool->addJob(task.release());  // the pool owns it from here on
+    } catch (...) {
+        // Nothing was queued: undo the record, the entry and the id.
+        m_taskInfos.erase(id);
+        m_tasks.erase(id);
+        m_nLastTaskId = previousId;
+        return 0;
+    }
+    return id;
+}
+
+void Http::feedbackResponse(int taskId, const Response& response)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return;
+    }
+    // The response's bytes stay out of the log: they may carry credentials.
+    Logger::log(kLogInfo, __FILE__, __LINE__, "util::Http::feedbackResponse",
+                "task id=%d, status=%d, response bytes=%u", taskId, response.status,
+                static_cast<unsigned int>(response.body.size()));
+    const auto found = m_taskInfos.find(taskId);
+    if (found != m_taskInfos.end()) {
+        found->second.response = response;
+    }
+}
+
+bool Http::getResponse(int taskId, Response& out)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return false;
+    }
+    const auto found = m_taskInfos.find(taskId);
+    if (found == m_taskInfos.end()) {
+        return false;
+    }
+    out = found->second.response;
+    return true;
+}
+
+void Http::removeTaskInfo(int taskId)
+{
+    MutexLock lock(m_hMutex);
+    if (lock.lock()) {
+        m_taskInfos.erase(taskId);
+    }
+}
+
+void Http::removeTask(int taskId)
+{
+    MutexLock lock(m_hMutex);
+    if (lock.lock()) {
+        m_tasks.erase(taskId);
+    }
+}
+
+Http::Task* Http::findTask(int taskId)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return nullptr;
+    }
+    const auto found = m_tasks.find(taskId);
+    return found == m_tasks.end() ? nullptr : found->second;
+}
+
+void Http::cancel(int taskId)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return;
+    }
+    Task* task = findTask(taskId);
+    if (task != nullptr) {
+        task->abort();
+    }
+}
+
+HINTERNET Http::handle() const
+{
+    return m_Handle;
+}
+
+void Http::onStatusCallback(HINTERNET hInternet, DWORD_PTR context, DWORD status,
+                            LPVOID pInformation, DWORD informationLength)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return;
+    }
+    Task* task = findTask(static_cast<int>(context));
+    if (task == nullptr) {
+        return;
+    }
+    // Ids start again at 10001 in every client, and a request handle of an
+    // earlier one may still report late: only the task's own handle counts
+    // (a handle-created notice names the parent handle).
+    if (status != INTERNET_STATUS_HANDLE_CREATED && task->requestHandle() != hInternet) {
+        return;
+    }
+    task->onStatusChange(status, pInformation, informationLength);
+}
+
+void Http::clearTasks()
+{
+    m_tasks.clear();
+}
+
+}  // namespace util

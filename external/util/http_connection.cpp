@@ -1,0 +1,72 @@
+#include "external/util/http_connection.h"
+
+#include <cassert>
+#include <memory>
+
+#include "external/util/mutex_lock.h"
+
+namespace util {
+
+Http::Connection::Connection(Http* pSession, std::wstring host, int port)
+    : m_hConnect(nullptr), m_pSession(pSession), m_Host(std::move(host)), m_Port(port)
+{
+}
+
+Http::Connection::~Connection()
+{
+    if (m_hConnect != nullptr) {
+        InternetCloseHandle(m_hConnect);
+        m_hConnect = nullptr;
+    }
+}
+
+bool Http::Connection::connect()
+{
+    assert(m_pSession);
+    if (m_pSession == nullptr || m_Host.empty() || m_Port == 0) {
+        return false;
+    }
+    m_hConnect = InternetConnectW(m_pSession->handle(), m_Host.c_str(),
+                                  static_cast<INTERNET_PORT>(m_Port), nullptr, nullptr,
+                                  INTERNET_SERVICE_HTTP, 0, 0);
+    return m_hConnect != nullptr;
+}
+
+bool Http::Connection::matches(std::wstring host, int port) const
+{
+    return m_Host == host && m_Port == port;
+}
+
+HINTERNET Http::Connection::handle() const
+{
+    return m_hConnect;
+}
+
+HINTERNET Http::getConnection(std::wstring host, int port)
+{
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return nullptr;
+    }
+    for (Connection* connection : m_connections) {
+        if (connection->matches(host, port)) {
+            return connection->handle();
+        }
+    }
+    std::unique_ptr<Connection> connection(new Connection(this, std::move(host), port));
+    if (!connection->connect()) {
+        return nullptr;
+    }
+    m_connections.push_back(connection.get());
+    return connection.release()->handle();
+}
+
+void Http::clearConnections()
+{
+    for (Connection* connection : m_connections) {
+        delete connection;
+    }
+    m_connections.clear();
+}
+
+}  // namespace util

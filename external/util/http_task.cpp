@@ -1,0 +1,343 @@
+#include "external/util/http_task.h"
+
+#include <map>
+#include <string>
+
+#include "external/util/gzip.h"
+#include "external/util/http_observer.h"
+#include "external/util/http_url_parser.h"
+#include "external/util/logger.h"
+#include "external/util/mutex.h"
+#include "external/util/mutex_lock.h"
+
+namespace util {
+
+// The buffers of ended tasks whose operation is still pending, by request
+// handle.
+struct Http::Task::Orphans {
+    Mutex mutex;
+    std::map<HINTERNET, std::unique_ptr<Io>> buffers;
+};
+
+// Made on first use, not when the library loads.
+Http::Task::Orphans& Http::Task::orphans()
+{
+    static Orphans all;
+    return all;
+}
+
+Http::Task::Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& request,
+                 Observer* pObserver)
+    : m_pHttp(pHttp),
+      m_pObserver(pObserver),
+      m_nId(taskId),
+      m_hRequest(nullptr),
+      m_events(),
+      m_request(request),
+      m_pIo(new Io()),
+      m_bIoPending(false)
+{
+    for (int i = 0; i < kStop; ++i) {
+        m_events[i] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    }
+    m_events[kStop] = hStopEvent;
+}
+
+Http::Task::~Task()
+{
+    if (m_pObserver != nullptr) {
+        m_pObserver->notify(m_nId);
+    }
+    if (m_pHttp != nullptr) {
+        m_pHttp->removeTask(m_nId);
+    }
+    if (m_hRequest != nullptr) {
+        if (m_bIoPending) {
+            // Handed over before closing: the closing notification may come
+            // from inside InternetCloseHandle.
+            Orphans& all = orphans();
+            MutexLock lock(all.mutex.handle());
+            try {
+                if (lock.lock()) {
+                    all.buffers[static_cast<HINTERNET>(m_hRequest)] = std::move(m_pIo);
+                }
+            } catch (...) {
+            }
+            m_pIo.release();  // when not handed over: kept rather than freed under WinINet
+        }
+        InternetCloseHandle(m_hRequest);
+        m_hRequest = nullptr;
+    }
+    for (int i = 0; i < kStop; ++i) {
+        if (m_events[i] != nullptr) {
+            CloseHandle(m_events[i]);
+            m_events[i] = nullptr;
+        }
+    }
+}
+
+void Http::Task::run()
+{
+    if (isAborted() || isStopped()) {
+        return;
+    }
+    try {
+        if (!createHandle()) {
+            return;
+        }
+        if (!m_request.headers.empty()) {
+            HttpAddRequestHeadersW(m_hRequest, m_request.headers.c_str(),
+                                   static_cast<DWORD>(m_request.headers.size()),
+                                   HTTP_ADDREQ_FLAG_ADD);
+        }
+        if (!sendRequest()) {
+            return;
+        }
+        receiveResponse();
+    } catch (...) {
+    }
+}
+
+bool Http::Task::createHandle()
+{
+    ResetEvent(m_events[kComplete]);
+    Logger::logW(kLogDebug, __FILE__, __LINE__, "util::Http::Task::createHandle", L"id=%d, %s %s",
+                 m_nId, m_request.method.c_str(), m_request.url.c_str());
+    UrlParser parser;
+    if (!parser.parse(m_request.url)) {
+        return false;
+    }
+    const HINTERNET hConnect = m_pHttp->getConnection(parser.host, parser.port);
+    if (hConnect == nullptr) {
+        return false;
+    }
+    ResetEvent(m_events[kComplete]);
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    if (m_request.noCookies) {
+        flags |= INTERNET_FLAG_NO_COOKIES;
+    }
+    if (equalsIgnoringAsciiCase(parser.scheme, L"https")) {
+        flags |= INTERNET_FLAG_SECURE;
+    }
+    // The handle may also arrive with the handle-created notification.
+    const HINTERNET hRequest =
+        HttpOpenRequestW(hConnect, m_request.method.c_str(), parser.path.c_str(), nullptr, nullptr,
+                         nullptr, flags, static_cast<DWORD_PTR>(m_nId));
+    if (hRequest != nullptr) {
+        m_hRequest = hRequest;
+    } else if (!waitComplete()) {
+        return false;
+    }
+    if (m_request.timeout != 0) {
+        DWORD value = static_cast<DWORD>(m_request.timeout);
+        InternetSetOptionW(m_hRequest, INTERNET_OPTION_SEND_TIMEOUT, &value, sizeof value);
+        InternetSetOptionW(m_hRequest, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof value);
+    }
+    return true;
+}
+
+bool Http::Task::sendRequest()
+{
+    BOOL sent = FALSE;
+    std::string& body = m_pIo->body;
+    body.swap(m_request.body);
+    if (body.empty()) {
+        ResetEvent(m_events[kComplete]);
+        sent = HttpSendRequestW(m_hRequest, nullptr, 0, nullptr, 0);
+    } else {
+        wchar_t wHeader[128] = {};
+        wsprintfW(wHeader, L"Content-Length: %d", static_cast<int>(body.size()));
+        HttpAddRequestHeadersW(m_hRequest, wHeader, static_cast<DWORD>(wcslen(wHeader)),
+                               HTTP_ADDREQ_FLAG_ADD);
+        ResetEvent(m_events[kComplete]);
+        sent = HttpSendRequestW(m_hRequest, nullptr, 0, &body[0], static_cast<DWORD>(body.size()));
+    }
+    return sent ? true : waitComplete();
+}
+
+bool Http::Task::waitComplete()
+{
+    const DWORD error = GetLastError();
+    if (error == ERROR_IO_PENDING) {
+        m_bIoPending = true;
+        const DWORD result = WaitForMultipleObjects(kEventCount, m_events, FALSE, INFINITE);
+        if (result == WAIT_OBJECT_0 + kComplete || result == WAIT_OBJECT_0 + kError) {
+            m_bIoPending = false;  // the operation has completed
+        }
+        if (result != WAIT_OBJECT_0) {
+            Logger::log(kLogWarning, __FILE__, __LINE__, "util::Http::Task::waitComplete",
+                        "id=%d, event=%d", m_nId, static_cast<int>(result));
+        }
+        return result == WAIT_OBJECT_0;
+    }
+    Logger::log(kLogWarning, __FILE__, __LINE__, "util::Http::Task::waitComplete",
+                "id=%d, last error=%d", m_nId, static_cast<int>(error));
+    return false;
+}
+
+bool Http::Task::receiveResponse()
+{
+    DWORD dwStatusCode = 0;
+    DWORD size = sizeof dwStatusCode;
+    if (!HttpQueryInfoW(m_hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatusCode,
+                        &size, nullptr) ||
+        dwStatusCode < 200 || dwStatusCode >= 300) {
+        Logger::log(kLogWarning, __FILE__, __LINE__, "util::Http::Task::receiveResponse",
+                    "id=0x%x, status=%d", static_cast<unsigned int>(m_nId),
+                    static_cast<int>(dwStatusCode));
+    }
+
+    DWORD dwContentLength = 0;
+    size = sizeof dwContentLength;
+    const bool lengthKnown =
+        HttpQueryInfoW(m_hRequest, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                       &dwContentLength, &size, nullptr) != FALSE;
+
+    std::wstring wsheader;
+    DWORD dwheaderSize = 0;
+    HttpQueryInfoW(m_hRequest, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &dwheaderSize, nullptr);
+    if (dwheaderSize > 0) {
+        wsheader.assign(dwheaderSize / sizeof(wchar_t), L'\0');
+        dwheaderSize = static_cast<DWORD>(wsheader.size() * sizeof(wchar_t));
+        if (HttpQueryInfoW(m_hRequest, HTTP_QUERY_RAW_HEADERS_CRLF, &wsheader[0], &dwheaderSize,
+                           nullptr)) {
+            wsheader.resize(dwheaderSize / sizeof(wchar_t));  // without the terminator
+        } else {
+            wsheader.clear();
+        }
+    }
+
+    // A value too long for the buffer is an encoding that is not decoded,
+    // not the absence of one.
+    wchar_t wsContentEncoding[64] = {};
+    DWORD encodingSize = sizeof wsContentEncoding;
+    const bool hasEncoding = HttpQueryInfoW(m_hRequest, HTTP_QUERY_CONTENT_ENCODING,
+                                            wsContentEncoding, &encodingSize, nullptr) != FALSE;
+    const bool encodingTooLong = !hasEncoding && GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+
+    Logger::logW(kLogDebug, __FILE__, __LINE__, "util::Http::Task::receiveResponse",
+                 L"receive begin, id=0x%x, status=%d, content-encoding=%s, content-length=%d",
+                 static_cast<unsigned int>(m_nId), static_cast<int>(dwStatusCode),
+                 wsContentEncoding, lengthKnown ? static_cast<int>(dwContentLength) : -1);
+
+    const DWORD buffer_length = readSize(lengthKnown, dwContentLength);
+    ScopedArray<char>& cache = m_pIo->cache;
+    cache.reset(new char[buffer_length]);
+    INTERNET_BUFFERSA& i_buf = m_pIo->record;
+    std::string strRead;
+    for (;;) {
+        i_buf = INTERNET_BUFFERSA();
+        i_buf.dwStructSize = sizeof i_buf;
+        i_buf.lpvBuffer = cache.get();
+        i_buf.dwBufferLength = buffer_length;
+        ResetEvent(m_events[kComplete]);
+        if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
+            if (isAborted() || isStopped()) {
+                return false;
+            }
+        } else if (!waitComplete()) {
+            return false;
+        }
+        if (i_buf.dwBufferLength == 0) {
+            break;
+        }
+        strRead.append(cache.get(), i_buf.dwBufferLength);
+    }
+
+    // The body's bytes stay out of the log: they may carry credentials.
+    Logger::log(kLogDebug, __FILE__, __LINE__, "util::Http::Task::receiveResponse",
+                "receive end, real-size=%d", static_cast<int>(strRead.size()));
+
+    const int status = static_cast<int>(dwStatusCode);
+    // A body that ends before its announced length was cut off: no response.
+    const bool bodyExpected = !equalsIgnoringAsciiCase(m_request.method, L"head") &&
+                              status / 100 != 1 && status != 204 && status != 304;
+    if (bodyExpected && lengthKnown && strRead.size() < dwContentLength) {
+        return false;
+    }
+    if (!hasEncoding && !encodingTooLong) {
+        m_pHttp->feedbackResponse(m_nId, Response(status, wsheader, strRead));
+        return true;
+    }
+    if (hasEncoding && equalsIgnoringAsciiCase(wsContentEncoding, L"gzip")) {
+        GZip zip(strRead);
+        std::string strDecompress;
+        if (!zip.decompress(strDecompress)) {
+            return false;
+        }
+        m_pHttp->feedbackResponse(m_nId, Response(status, wsheader, strDecompress));
+        return true;
+    }
+    return false;
+}
+
+void Http::Task::onStatusChange(DWORD status, LPVOID pInformation, DWORD informationLength)
+{
+    const INTERNET_ASYNC_RESULT* result =
+        pInformation != nullptr && informationLength >= sizeof(INTERNET_ASYNC_RESULT)
+            ? static_cast<const INTERNET_ASYNC_RESULT*>(pInformation)
+            : nullptr;
+    switch (status) {
+    case INTERNET_STATUS_HANDLE_CREATED:
+        if (result != nullptr) {
+            m_hRequest = reinterpret_cast<HINTERNET>(result->dwResult);
+            SetEvent(m_events[kComplete]);
+        }
+        break;
+    case INTERNET_STATUS_HANDLE_CLOSING:
+        SetEvent(m_events[kClosing]);
+        break;
+    case INTERNET_STATUS_REQUEST_COMPLETE:
+        if (result == nullptr) {
+            break;
+        }
+        if (result->dwError == 0) {
+            SetEvent(m_events[kComplete]);
+        } else {
+            Logger::logW(kLogError, __FILE__, __LINE__, "util::Http::Task::onStatusChange",
+                         L"id=%d, event=%d, error=%d, method=%s, url=%s,", m_nId,
+                         static_cast<int>(status), static_cast<int>(result->dwError),
+                         m_request.method.c_str(), m_request.url.c_str());
+            SetEvent(m_events[kError]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Http::Task::abort()
+{
+    SetEvent(m_events[kAbort]);
+}
+
+bool Http::Task::isAborted()
+{
+    return WaitForSingleObject(m_events[kAbort], 0) == WAIT_OBJECT_0;
+}
+
+bool Http::Task::isStopped()
+{
+    return WaitForSingleObject(m_events[kStop], 0) == WAIT_OBJECT_0;
+}
+
+HINTERNET Http::Task::requestHandle() const
+{
+    return m_hRequest;
+}
+
+void Http::Task::releaseOrphan(HINTERNET hRequest)
+{
+    Orphans& all = orphans();
+    MutexLock lock(all.mutex.handle());
+    if (lock.lock()) {
+        all.buffers.erase(hRequest);
+    }
+}
+
+DWORD Http::Task::readSize(bool lengthKnown, DWORD contentLength)
+{
+    return lengthKnown && contentLength > 16384 ? 16384 : 1024;
+}
+
+}  // namespace util

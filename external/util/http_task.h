@@ -1,0 +1,119 @@
+// util::Http::Task: one HTTP exchange, run once on a pool worker.
+#ifndef ZEMBO_UTIL_HTTP_TASK_H
+#define ZEMBO_UTIL_HTTP_TASK_H
+
+#include <memory>
+#include <string>
+
+#include "external/util/http.h"
+#include "external/util/scoped_array.h"
+#include "external/util/threadpool.h"
+
+namespace util {
+
+// Performs the exchange of its own copy of a request on an asynchronous
+// WinINet request handle whose context value is the task id, awaiting each
+// asynchronous step on its events, which the status callback sets; the
+// client's stop event and the task's abort event end it early. Delivers the
+// response to the client's record of the task. Its destructor notifies the
+// observer whether the task ran, failed or was deleted unrun.
+//
+// WinINet keeps using the body, the read buffer and the read record of an
+// operation that is still pending when the task ends early (stop, abort),
+// also after the request handle is closed. Such buffers outlive the task and
+// are released with the handle's closing notification (releaseOrphan).
+class Http::Task : public ThreadPool::Job {
+public:
+    // Stores the client, id, stop event (not owned), a copy of the request
+    // and the observer, and creates the four owned events (auto-reset,
+    // clear).
+    Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& request, Observer* pObserver);
+
+    // Notifies the observer, removes the task from the client, then closes
+    // the request handle and the owned events.
+    ~Task() override;
+
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    // Nothing when aborted or stopped already; otherwise opens the request,
+    // adds the caller's header lines, sends and receives. Catches every
+    // exception.
+    void run() override;
+
+    // Parses the URL, takes the client's connection for its host and port
+    // and opens the request: reload and no cache write always, no cookies
+    // when asked, secure for the scheme "https" in any letter case. Sets the
+    // send and receive time-outs when the request has one. True when the
+    // handle is open.
+    bool createHandle();
+
+    // Adds "Content-Length: <bytes>" when there is a body, then sends the
+    // request with the body. True when it was sent.
+    bool sendRequest();
+
+    // Right after a WinINet call failed: when it is pending, waits without
+    // time-out for any of the task's events and the stop event; true only
+    // when the complete event came first. Otherwise false.
+    bool waitComplete();
+
+    // Reads status, length, raw headers, content encoding and the body
+    // (readSize bytes per read) and delivers the response: as read without a
+    // content encoding, inflated for "gzip" in any letter case when the body
+    // inflates completely. Any other encoding, a body that does not inflate
+    // or ends before its announced length, a failed read, an abort or the
+    // stop deliver nothing. True when a response was delivered.
+    bool receiveResponse();
+
+    // One notification for the task's request, under the client mutex:
+    // handle created (stores it, sets complete), handle closing (sets
+    // closing), request complete (sets complete, or error when it failed).
+    // Other codes and null information are ignored.
+    void onStatusChange(DWORD status, LPVOID pInformation, DWORD informationLength);
+
+    // Sets the abort event.
+    void abort();
+
+    // True when the abort event is set (the poll clears it).
+    bool isAborted();
+
+    // True when the client's stop event is set.
+    bool isStopped();
+
+    // The request handle; null until the request is opened.
+    HINTERNET requestHandle() const;
+
+    // The read size for a response: 16384 bytes when a length above 16384
+    // was announced, else 1024.
+    static DWORD readSize(bool lengthKnown, DWORD contentLength);
+
+    // Releases the buffers that an ended task left to the pending operation
+    // of hRequest; called with the handle's closing notification. Nothing for
+    // any other handle.
+    static void releaseOrphan(HINTERNET hRequest);
+
+private:
+    enum { kComplete, kError, kAbort, kClosing, kStop, kEventCount };
+
+    // What WinINet may write to or read from while an operation is pending.
+    struct Io {
+        std::string body;
+        ScopedArray<char> cache;
+        INTERNET_BUFFERSA record;
+    };
+    struct Orphans;
+    static Orphans& orphans();
+
+    Http* m_pHttp;
+    Observer* m_pObserver;
+    int m_nId;
+    HINTERNET volatile m_hRequest;
+    HANDLE m_events[kEventCount];
+    Request m_request;
+    std::unique_ptr<Io> m_pIo;
+    bool m_bIoPending;  // an operation was left pending
+};
+
+}  // namespace util
+
+#endif  // ZEMBO_UTIL_HTTP_TASK_H
