@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 
 namespace util {
 
@@ -13,6 +15,8 @@ enum class Format { Raw, Gzip, Zlib };
 
 const int kChunk = 16384;
 const unsigned int kInflateStep = 65536;  // output added per call when inflating into a string
+const std::uint64_t kTrustedRatio = 16;    // reserved at most this many times the input
+const std::uint64_t kMostReserved = 256u * 1024 * 1024;
 
 int startInflate(z_stream* stream, Format format)
 {
@@ -338,13 +342,17 @@ bool GZip::decompress(std::string& out) const
     }
     bool complete = false;
     try {
+        // Room for the announced size, but never more than a generous ratio
+        // of the bytes that really arrived: the trailer is not trusted.
+        const std::uint64_t likely = std::min<std::uint64_t>(
+            getOriginalSize(), static_cast<std::uint64_t>(m_nLen) * kTrustedRatio);
+        out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(likely, kMostReserved)));
+        std::unique_ptr<char[]> step(new char[kInflateStep]);
         for (;;) {
-            const std::size_t used = out.size();
-            out.resize(used + kInflateStep);
-            stream.next_out = reinterpret_cast<Bytef*>(&out[used]);
+            stream.next_out = reinterpret_cast<Bytef*>(step.get());
             stream.avail_out = kInflateStep;
             const int result = inflate(&stream, Z_NO_FLUSH);
-            out.resize(used + (kInflateStep - stream.avail_out));
+            out.append(step.get(), kInflateStep - stream.avail_out);
             if (result == Z_STREAM_END) {
                 if (stream.avail_in == 0) {
                     complete = true;

@@ -330,6 +330,12 @@ HINTERNET Http::handle() const
 void Http::onStatusCallback(HINTERNET hInternet, DWORD_PTR context, DWORD status,
                             LPVOID pInformation, DWORD informationLength)
 {
+    // Tasks act on these three only; the rest (several per read) would just
+    // pass through the lock.
+    if (status != INTERNET_STATUS_HANDLE_CREATED && status != INTERNET_STATUS_HANDLE_CLOSING &&
+        status != INTERNET_STATUS_REQUEST_COMPLETE) {
+        return;
+    }
     MutexLock lock(m_hMutex);
     if (!lock.lock()) {
         return;

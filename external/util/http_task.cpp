@@ -232,7 +232,11 @@ bool Http::Task::receiveResponse()
         i_buf.dwBufferLength = buffer_length;
         ResetEvent(m_events[kComplete]);
         if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
-            if (isAborted() || isStopped()) {
+            // isAborted, then isStopped, in one poll (a reported abort is
+            // cleared by it).
+            const HANDLE ends[2] = {m_events[kAbort], m_events[kStop]};
+            const DWORD end = WaitForMultipleObjects(2, ends, FALSE, 0);
+            if (end == WAIT_OBJECT_0 || end == WAIT_OBJECT_0 + 1) {
                 return false;
             }
         } else if (!waitComplete()) {
@@ -256,7 +260,9 @@ bool Http::Task::receiveResponse()
         return false;
     }
     if (!hasEncoding && !encodingTooLong) {
-        m_pHttp->feedbackResponse(m_nId, Response(status, wsheader, strRead));
+        Response response(status, wsheader, std::string());
+        response.body.swap(strRead);
+        m_pHttp->feedbackResponse(m_nId, response);
         return true;
     }
     if (hasEncoding && equalsIgnoringAsciiCase(wsContentEncoding, L"gzip")) {
@@ -265,7 +271,9 @@ bool Http::Task::receiveResponse()
         if (!zip.decompress(strDecompress)) {
             return false;
         }
-        m_pHttp->feedbackResponse(m_nId, Response(status, wsheader, strDecompress));
+        Response response(status, wsheader, std::string());
+        response.body.swap(strDecompress);
+        m_pHttp->feedbackResponse(m_nId, response);
         return true;
     }
     return false;

@@ -115,6 +115,7 @@ class State:
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "ZemboTestServer/1.0"
+    disable_nagle_algorithm = True  # head and body go out at once
 
     def log_message(self, *args):
         pass
