@@ -22,7 +22,8 @@ Actions:
            encoded so, with Content-Encoding from ce, default "gzip"),
            deflate=1 (zlib data, Content-Encoding: deflate), ce alone (that
            Content-Encoding on the plain body),
-           drop=N (announce the whole length, send N bytes, close).
+           drop=N (announce the whole length, send N bytes, close),
+           setcookie=<text> (a Set-Cookie header).
   never    read the request and never answer (until the client goes away).
   noread   read the request head only, then wait without reading the body.
 """
@@ -217,6 +218,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             headers.append(("Content-Encoding", params["ce"]))
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
+        if "setcookie" in params:
+            self.send_header("Set-Cookie", params["setcookie"])
         for name, value in headers:
             self.send_header(name, value)
         if params.get("chunked") == "1":

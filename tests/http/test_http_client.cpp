@@ -197,6 +197,27 @@ TEST_F(HttpClient, PortAboveTheRangeReachesItsLow16BitsUnderItsOwnEntry)
               m_http->getConnection(L"127.0.0.1", port));
 }
 
+TEST_F(HttpClient, NoCookiesNeitherSendsNorStoresCookies)
+{
+    const std::string tag = uniqueTag("cookies");
+    const std::string kept = "kept" + std::to_string(GetCurrentProcessId());
+    const std::string skipped = "skipped" + std::to_string(GetCurrentProcessId());
+    Http::Request request = get(wurl(tag, "reply?setcookie=" + kept + "%3D1%3B%20Path%3D%2F"));
+    Http::Response response;
+    ASSERT_NE(0, Http::request(request, response));  // stores the cookie
+    request = get(wurl(tag, "reply?setcookie=" + skipped + "%3D1%3B%20Path%3D%2F"));
+    request.noCookies = true;
+    ASSERT_NE(0, Http::request(request, response));  // neither sends nor stores
+    ASSERT_NE(0, Http::request(get(wurl(tag, "reply")), response));
+    const auto logged = requestsOf(tag);
+    ASSERT_EQ(3u, logged.size());
+    EXPECT_TRUE(logged[1].header("Cookie").empty()) << "no cookies sent";
+    const auto cookies = logged[2].header("Cookie");
+    ASSERT_EQ(1u, cookies.size());
+    EXPECT_NE(std::string::npos, cookies[0].find(kept + "=1"));
+    EXPECT_EQ(std::string::npos, cookies[0].find(skipped)) << "not stored";
+}
+
 TEST(HttpTask, ReadSizeFollowsTheAnnouncedLength)
 {
     const struct {
