@@ -99,7 +99,7 @@ public:  // the cases' arrange steps use the fixture's helpers
             m_Places.emplace_back(HKEY_CLASSES_ROOT,
                                   std::wstring(command) + L"\\shell\\open\\command", L"");
         }
-        SetEnvironmentVariableW(L"ZEMBO_RECORDER_DIR", m_Temp.path().c_str());
+        SetEnvironmentVariableW(L"ZEMBO_RECORDER_DIR", m_Temp.folder().c_str());
         const std::wstring recorder = test_support::besideExe(L"cmdline_recorder.exe");
         for (const wchar_t* role : {L"first", L"second", L"third"}) {
             CopyFileW(recorder.c_str(), browser(role).c_str(), FALSE);
@@ -128,8 +128,8 @@ public:  // the cases' arrange steps use the fixture's helpers
         }
     }
 
-    std::wstring browser(const std::wstring& role) const { return m_Temp.file(role + L".exe"); }
-    std::wstring record(const std::wstring& role) const { return m_Temp.file(role + L".txt"); }
+    std::wstring browser(const std::wstring& role) const { return m_Temp[role + L".exe"]; }
+    std::wstring record(const std::wstring& role) const { return m_Temp[role + L".txt"]; }
     std::wstring quoted(const std::wstring& role) const
     {
         return L"\"" + browser(role) + L"\" \"%1\"";
@@ -167,7 +167,7 @@ public:  // the cases' arrange steps use the fixture's helpers
 
 TEST_F(DefaultBrowser, FirstCandidateThatStartsInPlaceOrderWins)
 {
-    const std::wstring missing = m_Temp.file(L"missing.exe");
+    const std::wstring missing = m_Temp[L"missing.exe"];
     struct Case {
         const char* why;
         std::function<void(DefaultBrowser&)> arrange;

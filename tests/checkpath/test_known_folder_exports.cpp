@@ -11,13 +11,13 @@
 #include <string>
 
 #include "ZemboUtilityLib.h"
-#include "checkpath/temp_folder.h"
+#include "support/temp_folder.h"
 
-using testing_support::exists;
-using testing_support::makeFolder;
-using testing_support::removeAll;
-using testing_support::TempFolder;
-using testing_support::writeFile;
+using test_support::exists;
+using test_support::makeFolder;
+using test_support::removeAll;
+using test_support::TempFolder;
+using test_support::writeFile;
 
 namespace {
 

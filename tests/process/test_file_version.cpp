@@ -15,7 +15,7 @@ using test_support::besideExe;
 TEST(FileVersionText, FileVersionOfTheFixedInformation)
 {
     test_support::TempFolder temp;
-    const std::wstring textFile = temp.file(L"notes.txt");
+    const std::wstring textFile = temp[L"notes.txt"];
     std::ofstream(textFile.c_str()) << "no version here\n";
 
     struct Case {
@@ -32,7 +32,7 @@ TEST(FileVersionText, FileVersionOfTheFixedInformation)
          "a root record shorter than the fixed information counts as no version"},
         {besideExe(L"cmdline_recorder.exe"), L"", "an executable without a version resource"},
         {textFile, L"", "a text file"},
-        {temp.file(L"missing.exe"), L"", "a missing file"},
+        {temp[L"missing.exe"], L"", "a missing file"},
         {L"", L"", "an empty path"},
     };
     for (const Case& c : cases) {

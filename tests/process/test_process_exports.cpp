@@ -99,7 +99,7 @@ TEST(ExeVersion, VersionTextUnderTheBufferProtocol)
 TEST(ExeVersion, FileWithoutVersionGivesEmptyText)
 {
     test_support::TempFolder temp;
-    const std::wstring textFile = temp.file(L"notes.txt");
+    const std::wstring textFile = temp[L"notes.txt"];
     std::ofstream(textFile.c_str()) << "no version here\n";
 
     wchar_t buffer[8] = L"x";
@@ -125,19 +125,19 @@ TEST(ExeVersion, NullPathOrOutGivesTwo)
 TEST(ShellExecution, StartsWithParametersAndWaitsForTheProcess)
 {
     test_support::TempFolder temp;
-    ASSERT_TRUE(SetEnvironmentVariableW(L"ZEMBO_RECORDER_DIR", temp.path().c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ZEMBO_RECORDER_DIR", temp.folder().c_str()));
 
     ASSERT_TRUE(ZH_PROCESS::RunShellExecute(besideExe(L"cmdline_recorder.exe").c_str(),
                                             L"alpha \"two words\"", false, INFINITE));
     // The record is complete when the recorder ends; the call waited for that.
-    const auto lines = test_support::readLines(temp.file(L"cmdline_recorder.txt"));
+    const auto lines = test_support::readLines(temp[L"cmdline_recorder.txt"]);
     ASSERT_EQ(4u, lines.size());
     EXPECT_EQ("alpha", lines[2]);
     EXPECT_EQ("two words", lines[3]);
 
     ASSERT_TRUE(ZH_PROCESS::RunShellExecute(besideExe(L"cmdline_recorder.exe").c_str(), nullptr,
                                             false, INFINITE));
-    EXPECT_EQ(2u, test_support::readLines(temp.file(L"cmdline_recorder.txt")).size())
+    EXPECT_EQ(2u, test_support::readLines(temp[L"cmdline_recorder.txt"]).size())
         << "null params: no arguments";
     SetEnvironmentVariableW(L"ZEMBO_RECORDER_DIR", nullptr);
 }
@@ -157,7 +157,7 @@ TEST(ShellExecution, MissingOrNullFileIsFalseWithoutADialog)
 {
     test_support::TempFolder temp;
     EXPECT_FALSE(
-        ZH_PROCESS::RunShellExecute(temp.file(L"missing.exe").c_str(), nullptr, false, INFINITE));
+        ZH_PROCESS::RunShellExecute(temp[L"missing.exe"].c_str(), nullptr, false, INFINITE));
     EXPECT_FALSE(ZH_PROCESS::RunShellExecute(nullptr, L"x", false, INFINITE));
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace test_support {
 
 // The folder of the running test executable, where the helper programs are
@@ -53,50 +55,6 @@ bool waitFor(Predicate ready)
     }
     return ready();
 }
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents (one level deep) when the object goes.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        wchar_t base[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, base);
-        m_Path = std::wstring(base) + uniqueName(L"zembo");
-        CreateDirectoryW(m_Path.c_str(), nullptr);
-    }
-    // A helper that has just written its record may still be running from
-    // this folder, so removal is retried for a while.
-    ~TempFolder()
-    {
-        waitFor([&] { return removeAll(); });
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::wstring& path() const { return m_Path; }
-    std::wstring file(const std::wstring& name) const { return m_Path + L"\\" + name; }
-
-private:
-    bool removeAll() const
-    {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((m_Path + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name != L"." && name != L"..") {
-                    DeleteFileW((m_Path + L"\\" + name).c_str());
-                }
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        return RemoveDirectoryW(m_Path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ||
-               GetLastError() == ERROR_PATH_NOT_FOUND;
-    }
-
-    std::wstring m_Path;
-};
 
 // A helper process started by the test; it is ended (if still running) and
 // its handles closed when the object goes.

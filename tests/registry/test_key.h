@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace test_support {
 
 class TestKey {
 public:
@@ -120,6 +120,6 @@ private:
     bool m_Applied = false;
 };
 
-}  // namespace testing_support
+}  // namespace test_support
 
 #endif  // ZEMBO_TESTS_REGISTRY_TEST_KEY_H

@@ -10,12 +10,12 @@
 #include "ZemboUtilityLib.h"
 #include "registry/test_key.h"
 
-using testing_support::keyExists;
-using testing_support::makeKey;
-using testing_support::setBytes;
-using testing_support::setRaw;
-using testing_support::TestKey;
-using testing_support::valueExists;
+using test_support::keyExists;
+using test_support::makeKey;
+using test_support::setBytes;
+using test_support::setRaw;
+using test_support::TestKey;
+using test_support::valueExists;
 
 namespace {
 

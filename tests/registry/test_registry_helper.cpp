@@ -11,13 +11,13 @@
 #include "registry/test_key.h"
 #include "system/registry_helper.h"
 
-using testing_support::keyExists;
-using testing_support::makeKey;
-using testing_support::ReadOnlyKey;
-using testing_support::setBytes;
-using testing_support::setRaw;
-using testing_support::TestKey;
-using testing_support::valueExists;
+using test_support::keyExists;
+using test_support::makeKey;
+using test_support::ReadOnlyKey;
+using test_support::setBytes;
+using test_support::setRaw;
+using test_support::TestKey;
+using test_support::valueExists;
 
 namespace {
 

@@ -98,10 +98,10 @@ TEST(ZipExports, RoundTripKeepsEveryByteWithAndWithoutPassword)
         ASSERT_EQ(0, zip(temp[L"pack.zip"], paths, password));
         ASSERT_EQ(0, unzipInto(temp[L"pack.zip"], temp[L"out"], password));
         for (const auto& f : files) {
-            EXPECT_EQ(f.second, zip_test::readFile(temp.path() / L"out" / f.first))
+            EXPECT_EQ(f.second, zip_test::readFile(temp.fsPath() / L"out" / f.first))
                 << (password ? "with" : "without") << " password";
         }
-        EXPECT_EQ(files.size(), zip_test::listTree(temp.path() / L"out").size());
+        EXPECT_EQ(files.size(), zip_test::listTree(temp.fsPath() / L"out").size());
     }
 }
 
@@ -119,7 +119,7 @@ TEST(ZipExports, AnEntryThatFailsToDecryptWritesNothingAndKeepsTheOldFile)
         EXPECT_EQ(0, unzipInto(temp[L"locked.zip"], temp[L"out"], c.password))
             << "failed entries are not reported: " << c.why;
         EXPECT_EQ("old", zip_test::readFile(temp[L"out\\data.bin"])) << c.why;
-        EXPECT_EQ(std::set<std::wstring>{L"data.bin"}, zip_test::listTree(temp.path() / L"out"))
+        EXPECT_EQ(std::set<std::wstring>{L"data.bin"}, zip_test::listTree(temp.fsPath() / L"out"))
             << "nothing left behind: " << c.why;
     }
     EXPECT_EQ(0, unzipInto(temp[L"locked.zip"], temp[L"out"], "right"));
@@ -132,7 +132,7 @@ TEST(ZipExports, FolderIsGivenOrTheArchivePathUpToItsLastDot)
     TempFolder temp;
     zip_test::writeFile(temp[L"in\\a.txt"], "a");
     // Relative paths keep dots of the temporary path out of the rule.
-    zip_test::CurrentFolder here(temp.path());
+    zip_test::CurrentFolder here(temp.fsPath());
     ASSERT_EQ(0, zip(L"pack.zip", {L"in\\a.txt"}));
     ASSERT_EQ(0, zip(L"nodot", {L"in\\a.txt"}));
 
@@ -149,11 +149,11 @@ TEST(ZipExports, FolderIsGivenOrTheArchivePathUpToItsLastDot)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(0, unzip(c.archive, c.folder)) << c.why;
-        EXPECT_EQ("a", zip_test::readFile(temp.path() / c.written)) << c.why;
+        EXPECT_EQ("a", zip_test::readFile(temp.fsPath() / c.written)) << c.why;
     }
-    const auto before = zip_test::listTree(temp.path());
+    const auto before = zip_test::listTree(temp.fsPath());
     EXPECT_EQ(0, unzip(L"nodot", nullptr)) << "entries exist, their failure is not reported";
-    EXPECT_EQ(before, zip_test::listTree(temp.path()))
+    EXPECT_EQ(before, zip_test::listTree(temp.fsPath()))
         << "no dot: the folder is the archive file itself, nothing is written";
 }
 
@@ -162,10 +162,10 @@ TEST(ZipExports, EmptyFolderIsTheCurrentFolder)
     TempFolder temp;
     zip_test::writeFile(temp[L"in\\a.txt"], "a");
     ASSERT_EQ(0, zip(temp[L"pack.zip"], {temp[L"in\\a.txt"]}));
-    zip_test::fs::create_directories(temp.path() / L"here");
-    zip_test::CurrentFolder here(temp.path() / L"here");
+    zip_test::fs::create_directories(temp.fsPath() / L"here");
+    zip_test::CurrentFolder here(temp.fsPath() / L"here");
     EXPECT_EQ(0, unzipInto(temp[L"pack.zip"], L""));
-    EXPECT_EQ("a", zip_test::readFile(temp.path() / L"here\\a.txt"));
+    EXPECT_EQ("a", zip_test::readFile(temp.fsPath() / L"here\\a.txt"));
 }
 
 TEST(ZipExports, ArchivesThatCannotBeReadFail)
@@ -181,7 +181,7 @@ TEST(ZipExports, ArchivesThatCannotBeReadFail)
         {temp[L"missing.zip"], "missing archive"},
         {temp[L"empty.zip"], "an archive without entries"},
         {temp[L"not-a-zip.zip"], "a file that is no archive"},
-        {temp.path().wstring(), "a folder"},
+        {temp.folder(), "a folder"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(1, unzipInto(c.archive, temp[L"out"])) << c.why;
@@ -198,7 +198,7 @@ TEST(ZipExports, MissingSourceFailsAndKeepsTheEntriesBeforeIt)
                      {temp[L"in\\first.txt"], temp[L"in\\missing.txt"], temp[L"in\\third.txt"]}));
     ASSERT_EQ(0, unzipInto(temp[L"part.zip"], temp[L"out"]))
         << "the archive was completed with its first entry";
-    EXPECT_EQ(std::set<std::wstring>{L"first.txt"}, zip_test::listTree(temp.path() / L"out"));
+    EXPECT_EQ(std::set<std::wstring>{L"first.txt"}, zip_test::listTree(temp.fsPath() / L"out"));
 }
 
 TEST(ZipExports, ZippingOntoAnExistingArchiveReplacesIt)
@@ -209,7 +209,7 @@ TEST(ZipExports, ZippingOntoAnExistingArchiveReplacesIt)
     ASSERT_EQ(0, zip(temp[L"pack.zip"], {temp[L"in\\old.txt"], temp[L"in\\old.txt"]}));
     ASSERT_EQ(0, zip(temp[L"pack.zip"], {temp[L"in\\new.txt"]}));
     ASSERT_EQ(0, unzipInto(temp[L"pack.zip"], temp[L"out"]));
-    EXPECT_EQ(std::set<std::wstring>{L"new.txt"}, zip_test::listTree(temp.path() / L"out"));
+    EXPECT_EQ(std::set<std::wstring>{L"new.txt"}, zip_test::listTree(temp.fsPath() / L"out"));
 }
 
 TEST(ZipExports, ArchiveThatCannotBeCreatedFails)
@@ -217,7 +217,7 @@ TEST(ZipExports, ArchiveThatCannotBeCreatedFails)
     TempFolder temp;
     zip_test::writeFile(temp[L"a.txt"], "a");
     EXPECT_EQ(1, zip(temp[L"no\\such\\folder\\pack.zip"], {temp[L"a.txt"]}));
-    EXPECT_EQ(1, zip(temp.path().wstring(), {temp[L"a.txt"]})) << "a folder's name";
+    EXPECT_EQ(1, zip(temp.folder(), {temp[L"a.txt"]})) << "a folder's name";
 }
 
 }  // namespace

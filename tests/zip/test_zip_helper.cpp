@@ -138,7 +138,7 @@ TEST(ZipHelperUnzip, SkipsAndLeavesUnlistedEveryEntryOutsideTheFolder)
 {
     TempFolder temp;
     const std::wstring archive = temp[L"box\\crafted.zip"];
-    zip_test::fs::create_directories(temp.path() / L"box");
+    zip_test::fs::create_directories(temp.fsPath() / L"box");
     writeArchive(archive,
                  {L"..\\evil1.txt", L"a\\..\\b.txt", L"../evil2.txt", L"sub/c.txt", L"/abs.txt",
                   L"C:evil3.txt", L"sub/../../evil4.txt", L"ok.txt"},
@@ -152,11 +152,11 @@ TEST(ZipHelperUnzip, SkipsAndLeavesUnlistedEveryEntryOutsideTheFolder)
         EXPECT_EQ(expected, listed) << "the folder text, a backslash, the entry's name";
         EXPECT_EQ((std::set<std::wstring>{L"crafted.zip", L"out", L"out\\b.txt", L"out\\sub",
                                           L"out\\sub\\c.txt", L"out\\ok.txt"}),
-                  zip_test::listTree(temp.path() / L"box"));
-        EXPECT_EQ("sub/c.txt", zip_test::readFile(temp.path() / L"box\\out\\sub\\c.txt"));
+                  zip_test::listTree(temp.fsPath() / L"box"));
+        EXPECT_EQ("sub/c.txt", zip_test::readFile(temp.fsPath() / L"box\\out\\sub\\c.txt"));
     }
-    EXPECT_FALSE(zip_test::fs::exists(temp.path() / L"evil1.txt"));
-    EXPECT_FALSE(zip_test::fs::exists(temp.path() / L"evil4.txt"));
+    EXPECT_FALSE(zip_test::fs::exists(temp.fsPath() / L"evil1.txt"));
+    EXPECT_FALSE(zip_test::fs::exists(temp.fsPath() / L"evil4.txt"));
 }
 
 TEST(ZipHelperUnzip, DefaultFolderIsTheArchivePathCutAtItsLastDot)
@@ -173,7 +173,7 @@ TEST(ZipHelperUnzip, DefaultFolderIsTheArchivePathCutAtItsLastDot)
     };
     TempFolder temp;
     // Relative archive paths keep dots of the temporary path out of the rule.
-    zip_test::CurrentFolder here(temp.path());
+    zip_test::CurrentFolder here(temp.fsPath());
     for (const auto& c : cases) {
         const zip_test::fs::path parent = zip_test::fs::path(c.archive).parent_path();
         if (!parent.empty()) {

@@ -10,42 +10,13 @@
 #include <set>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace zip_test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the temporary path, removed with everything in it at
-// the end. Its path holds no "." of its own.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static unsigned int counter = 0;
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        m_Path = fs::path(temp) / (L"ZemboZipTest-" + std::to_wstring(GetCurrentProcessId()) +
-                                   L"-" + std::to_wstring(++counter));
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-        fs::create_directories(m_Path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& path() const { return m_Path; }
-    std::wstring operator[](const std::wstring& relative) const
-    {
-        return (m_Path / relative).wstring();
-    }
-
-private:
-    fs::path m_Path;
-};
+using test_support::TempFolder;
 
 // Sets the process's current folder for one scope.
 class CurrentFolder {

@@ -1,13 +1,14 @@
-// A fresh folder under the temporary path for one test, removed with
-// everything in it (read-only files included) when the test ends.
-#ifndef ZEMBO_TESTS_CHECKPATH_TEMP_FOLDER_H
-#define ZEMBO_TESTS_CHECKPATH_TEMP_FOLDER_H
+// A fresh folder under the temporary path for one test, and the plain Win32
+// file helpers the tests build their fixtures with.
+#ifndef ZEMBO_TESTS_SUPPORT_TEMP_FOLDER_H
+#define ZEMBO_TESTS_SUPPORT_TEMP_FOLDER_H
 
 #include "external/util/win32.h"
 
+#include <filesystem>
 #include <string>
 
-namespace testing_support {
+namespace test_support {
 
 // True when something of that name exists (long names included).
 inline bool exists(const std::wstring& path)
@@ -30,7 +31,7 @@ inline void makeFolder(const std::wstring& path)
 }
 
 // Removes a file or folder tree by plain Win32 calls, clearing attributes
-// first; link entries are removed as links.
+// first; link entries are removed as links, never entered.
 inline void removeAll(const std::wstring& path)
 {
     const std::wstring full = L"\\\\?\\" + path;
@@ -59,6 +60,9 @@ inline void removeAll(const std::wstring& path)
     RemoveDirectoryW(full.c_str());
 }
 
+// The folder's name holds no "." of its own. It is removed with everything
+// in it when the test ends; removal is retried for a few seconds, since a
+// helper process may still be running from it.
 class TempFolder {
 public:
     TempFolder()
@@ -66,24 +70,38 @@ public:
         static unsigned int counter = 0;
         wchar_t temp[MAX_PATH] = {};
         GetTempPathW(MAX_PATH, temp);
-        m_Path = std::wstring(temp) + L"ZemboUtilityLibTest-" +
-                 std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-        removeAll(m_Path);
-        CreateDirectoryW(m_Path.c_str(), nullptr);
-        m_Path += L"\\";
+        m_Folder = std::wstring(temp) + L"ZemboUtilityLibTest-" +
+                   std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        removeAll(m_Folder);
+        CreateDirectoryW(m_Folder.c_str(), nullptr);
+        m_Path = m_Folder + L"\\";
     }
-    ~TempFolder() { removeAll(m_Path.substr(0, m_Path.size() - 1)); }
+    ~TempFolder()
+    {
+        for (int i = 0; i < 100; ++i) {
+            removeAll(m_Folder);
+            if (!exists(m_Folder)) {
+                break;
+            }
+            Sleep(50);
+        }
+    }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     // The folder, ending in a backslash.
     const std::wstring& path() const { return m_Path; }
+    // The folder without a trailing separator.
+    const std::wstring& folder() const { return m_Folder; }
+    std::filesystem::path fsPath() const { return std::filesystem::path(m_Folder); }
+    // A path inside the folder.
     std::wstring operator[](const std::wstring& relative) const { return m_Path + relative; }
 
 private:
+    std::wstring m_Folder;
     std::wstring m_Path;
 };
 
-}  // namespace testing_support
+}  // namespace test_support
 
-#endif  // ZEMBO_TESTS_CHECKPATH_TEMP_FOLDER_H
+#endif  // ZEMBO_TESTS_SUPPORT_TEMP_FOLDER_H
