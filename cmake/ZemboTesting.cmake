@@ -5,7 +5,9 @@ set(ZEMBO_TEST_ENV
     "WINEPREFIX=${ZEMBO_WINEPREFIX}"
     "WINEDEBUG=-all"
     "WINEDLLOVERRIDES=mscoree,mshtml="
-    "WINEARCH=win32")
+    "WINEARCH=win32"
+    # Wine derives the ANSI code page from the locale; the tests expect 1252.
+    "LC_ALL=C.UTF-8")
 
 # Prefix creation (once per build tree) and a lingering wineserver, so each
 # test executable starts fast.

@@ -5,6 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZEMBO_TEST_BUILD_DIR:-$here/build-test}
 jobs=$(nproc)
+# Wine derives the ANSI code page from the locale; the tests expect 1252.
+export LC_ALL=C.UTF-8
 
 "$here/scripts/install-deps.sh"
 

@@ -3,6 +3,7 @@
 set -eu
 prefix=$1
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+export LC_ALL=C.UTF-8
 mkdir -p "$prefix"
 # A lingering server (60 s after its last client) spares every test the start-up.
 wineserver -p60 </dev/null >/dev/null 2>&1 || true
