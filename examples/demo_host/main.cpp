@@ -26,5 +26,15 @@ int main()
     rc = ZH_ENCODE::latin_to_unicode("\xE9", wide, 4, &length);
     std::printf("latin_to_unicode(E9) = %d, length %u, U+%04X\n", rc, length,
                 static_cast<unsigned>(wide[0]));
+
+    char text[64];
+    rc = ZH_ENCODE::encode_md5("abc", text, sizeof text, &length);
+    std::printf("encode_md5(\"abc\") = %d, %s\n", rc, text);
+    rc = ZH_ENCODE::encode_base64("Hello, host", text, sizeof text, &length);
+    std::printf("encode_base64(\"Hello, host\") = %d, %s\n", rc, text);
+
+    wchar_t work[MAX_PATH];
+    rc = ZH_CHECKPATH::GetWorkPath(work, MAX_PATH, &length);
+    std::printf("GetWorkPath = %d, length %u\n", rc, length);
     return 0;
 }
