@@ -9,22 +9,7 @@
 
 #include <string>
 
-namespace {
-
-std::string toUtf8(const std::wstring& text)
-{
-    if (text.empty()) {
-        return std::string();
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size,
-                        nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
+#include "process/test_support.h"
 
 int main()
 {
@@ -38,11 +23,12 @@ int main()
     name = name.substr(name.find_last_of(L'\\') + 1);
     name = name.substr(0, name.find_last_of(L'.'));
 
-    std::string record = toUtf8(self) + "\n" + toUtf8(GetCommandLineW()) + "\n";
+    using test_support::narrow;
+    std::string record = narrow(self) + "\n" + narrow(GetCommandLineW()) + "\n";
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 1; argv != nullptr && i < argc; ++i) {
-        record += toUtf8(argv[i]) + "\n";
+        record += narrow(argv[i]) + "\n";
     }
 
     const std::wstring target = std::wstring(folder) + L"\\" + name + L".txt";
