@@ -13,6 +13,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 from pathlib import Path
 
 ARGS = None
@@ -107,7 +108,9 @@ class DllWritesPeersRead(TempCase):
                         self.assertEqual(bool(password), bool(info.flag_bits & 0x1))
                         self.assertEqual(files[info.filename], z.read(info, pwd=pwd))
                     if password:
-                        with self.assertRaises((RuntimeError, zipfile.BadZipFile)):
+                        # The header check is one byte, so 1 wrong password in 256 passes it
+                        # and fails later, in inflation or the CRC check.
+                        with self.assertRaises((RuntimeError, zipfile.BadZipFile, zlib.error)):
                             z.read("sample.bin", pwd=b"not the password")
                         with self.assertRaises(RuntimeError):
                             z.read("text.txt")
