@@ -122,27 +122,43 @@ bool Logger::removeWriter(LogWriter* pWriter)
     return true;
 }
 
+namespace {
+
+// Under the instance's lock: formats the message, then hands it with its
+// header to every writer through write.
+template <typename String, typename Char, typename Format>
+void logWith(Mutex& mutex, std::vector<LogWriter*>& writers, int level, const char* file,
+             int line, const char* function, Format formatOnce,
+             void (LogWriter::*write)(const LogHeader&, const Char*), const Char* format,
+             va_list args)
+{
+    MutexLock lock(mutex.handle());
+    if (!lock.lock() || writers.empty()) {
+        return;
+    }
+    const String text = formatMessage<String>(formatOnce, format, args);
+    const LogHeader header(level, logTime(), getFileName(file), line, function);
+    // By index: a writer may change the list from inside its write.
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+        if (LogWriter* pWriter = writers[i]) {
+            (pWriter->*write)(header, text.c_str());
+        }
+    }
+}
+
+}  // namespace
+
 void Logger::log(int level, const char* file, int line, const char* function, const char* format, ...)
 {
     Logger* pLogger = s_pInstance.load();
     if (pLogger == nullptr || format == nullptr) {
         return;
     }
-    MutexLock lock(pLogger->m_mutex.handle());
-    if (!lock.lock() || pLogger->m_writers.empty()) {
-        return;
-    }
     va_list args;
     va_start(args, format);
-    const std::string text = formatMessage<std::string>(formatNarrow, format, args);
+    logWith<std::string>(pLogger->m_mutex, pLogger->m_writers, level, file, line, function,
+                         formatNarrow, &LogWriter::write, format, args);
     va_end(args);
-    const LogHeader header(level, logTime(), getFileName(file), line, function);
-    // By index: a writer may change the list from inside its write.
-    for (std::size_t i = 0; i < pLogger->m_writers.size(); ++i) {
-        if (LogWriter* pWriter = pLogger->m_writers[i]) {
-            pWriter->write(header, text.c_str());
-        }
-    }
 }
 
 void Logger::logW(int level, const char* file, int line, const char* function, const wchar_t* format, ...)
@@ -151,20 +167,11 @@ void Logger::logW(int level, const char* file, int line, const char* function, c
     if (pLogger == nullptr || format == nullptr) {
         return;
     }
-    MutexLock lock(pLogger->m_mutex.handle());
-    if (!lock.lock() || pLogger->m_writers.empty()) {
-        return;
-    }
     va_list args;
     va_start(args, format);
-    const std::wstring text = formatMessage<std::wstring>(formatWide, format, args);
+    logWith<std::wstring>(pLogger->m_mutex, pLogger->m_writers, level, file, line, function,
+                          formatWide, &LogWriter::writeW, format, args);
     va_end(args);
-    const LogHeader header(level, logTime(), getFileName(file), line, function);
-    for (std::size_t i = 0; i < pLogger->m_writers.size(); ++i) {
-        if (LogWriter* pWriter = pLogger->m_writers[i]) {
-            pWriter->writeW(header, text.c_str());
-        }
-    }
 }
 
 const char* getFileName(const char* path)
