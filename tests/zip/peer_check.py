@@ -148,18 +148,29 @@ class PeersWriteDllReads(TempCase):
         # format reads as code page 437: only ASCII names here.
         content = {k: v for k, v in sample_files().items() if k.isascii()}
         content["sub/deep/nested.txt"] = b"nested"
+        everything = (["-r"], ["."])
+        # Each case: the zip runs (options, files) that make the archive, the
+        # password given to the DLL and the files the archive holds encrypted.
         cases = [
-            ("plain", [], None),
-            ("password", ["-P", PASSWORD], PASSWORD),
+            ("plain", [everything], None, set()),
+            ("password", [(["-r", "-P", PASSWORD], ["."])], PASSWORD, set(content)),
+            ("a password on a plain archive", [everything], PASSWORD, set()),
+            ("a password on a mixed archive",
+             [(["-P", PASSWORD], ["sample.bin"]), (["-r"], [".", "-x", "sample.bin"])],
+             PASSWORD, {"sample.bin"}),
         ]
-        for why, options, password in cases:
+        for why, runs, password, encrypted in cases:
             with self.subTest(why):
                 src = self.tmp / ("src-" + why.replace(" ", "-"))
                 write_tree(src, content)
                 archive = self.tmp / "infozip.zip"
                 archive.unlink(missing_ok=True)
-                made = run(ARGS.zip, "-q", "-r", *options, str(archive), ".", cwd=src)
-                self.assertEqual(0, made.returncode, made.stderr)
+                for options, names in runs:
+                    made = run(ARGS.zip, "-q", *options, str(archive), *names, cwd=src)
+                    self.assertEqual(0, made.returncode, made.stderr)
+                with zipfile.ZipFile(archive) as z:
+                    self.assertEqual(encrypted, {i.filename for i in z.infolist()
+                                                 if i.flag_bits & 0x1})
                 shutil.rmtree(self.tmp / "out", ignore_errors=True)
                 got, folders = self.extract(archive, password)
                 self.assertEqual(content, got)

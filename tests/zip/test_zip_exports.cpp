@@ -88,20 +88,29 @@ TEST(ZipExports, RoundTripKeepsEveryByteWithAndWithoutPassword)
         {L"sample.bin", zip_test::sampleBytes(300 * 1024)},
         {L"caf\u00e9 \u00e0 la cr\u00e8me.txt", "non-ASCII name"},
     };
-    for (const char* password : {static_cast<const char*>(nullptr), "s3cret"}) {
+    const struct {
+        const char* zipPassword;
+        const char* unzipPassword;
+        const char* why;
+    } cases[] = {
+        {nullptr, nullptr, "without password"},
+        {"s3cret", "s3cret", "with password"},
+        {"", nullptr, "an empty password writes plain entries"},
+        {nullptr, "s3cret", "a password leaves plain entries readable"},
+    };
+    for (const auto& c : cases) {
         TempFolder temp;
         std::vector<std::wstring> paths;
         for (const auto& f : files) {
             paths.push_back(temp[L"in\\" + f.first]);
             zip_test::writeFile(paths.back(), f.second);
         }
-        ASSERT_EQ(0, zip(temp[L"pack.zip"], paths, password));
-        ASSERT_EQ(0, unzipInto(temp[L"pack.zip"], temp[L"out"], password));
+        ASSERT_EQ(0, zip(temp[L"pack.zip"], paths, c.zipPassword)) << c.why;
+        ASSERT_EQ(0, unzipInto(temp[L"pack.zip"], temp[L"out"], c.unzipPassword)) << c.why;
         for (const auto& f : files) {
-            EXPECT_EQ(f.second, zip_test::readFile(temp.fsPath() / L"out" / f.first))
-                << (password ? "with" : "without") << " password";
+            EXPECT_EQ(f.second, zip_test::readFile(temp.fsPath() / L"out" / f.first)) << c.why;
         }
-        EXPECT_EQ(files.size(), zip_test::listTree(temp.fsPath() / L"out").size());
+        EXPECT_EQ(files.size(), zip_test::listTree(temp.fsPath() / L"out").size()) << c.why;
     }
 }
 
