@@ -56,6 +56,12 @@ bool ZipHelper::ResolvesOutside(const std::wstring& name)
             }
             --depth;
         } else if (!component.empty() && component != L".") {
+            // Dots and blanks only: Windows drops trailing dots and blanks
+            // from a component and Wine takes "..." for the parent, so it
+            // names no folder below.
+            if (component.find_first_not_of(L". ") == std::wstring::npos) {
+                return true;
+            }
             ++depth;
         }
         start = end + 1;
@@ -84,10 +90,10 @@ bool ZipHelper::UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_
             continue;
         }
         const std::wstring name(record.name);
-        if (ResolvesOutside(name)) {
+        if (ResolvesOutside(name) ||
+            ZipKit::extractEntry(reader.get(), i, name.c_str()) == ZipKit::kOutsideFolder) {
             continue;
         }
-        ZipKit::extractEntry(reader.get(), i, name.c_str());
         extracted.push_back(target + L'\\' + name);
     }
     return count != 0;

@@ -13,12 +13,13 @@ public:
     // is null, under the archive path cut at its last "." (the whole path
     // when it holds none) plus a backslash. An empty folder is the process's
     // current folder. The password, when not null, is applied to encrypted
-    // entries. Entries whose names resolve outside the folder are skipped,
-    // as are entries whose record cannot be read; the others are extracted in
-    // order, each appended to `extracted` as folder, backslash, name, whether
-    // or not its extraction succeeded. True when the archive exists, opens
-    // and holds at least one entry; false (nothing written, nothing
-    // appended) for a null or missing path and a file that is no archive.
+    // entries. Entries whose names resolve outside the folder are skipped
+    // (as are those the kit finds landing outside it), as are entries whose
+    // record cannot be read; the others are extracted in order, each
+    // appended to `extracted` as folder, backslash, name, whether or not its
+    // extraction succeeded. True when the archive exists, opens and holds at
+    // least one entry; false (nothing written, nothing appended) for a null
+    // or missing path and a file that is no archive.
     bool UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_t* archivePath,
                        const wchar_t* folder, const char* password) const;
 
@@ -34,9 +35,11 @@ public:
 
     // True when an entry name resolves outside the folder it is extracted
     // under: it begins with a backslash or slash, begins with a drive letter
-    // and a colon, or has more ".." components than the levels it went down
-    // at that point (components split at backslashes and slashes; empty and
-    // "." components ignored).
+    // and a colon, has more ".." components than the levels it went down at
+    // that point, or has a component other than "." and ".." made of dots
+    // and blanks only ("...", ".. ", ". .", " "), which Windows or Wine may
+    // take for a parent. Components are split at backslashes and slashes;
+    // empty and "." components are ignored.
     static bool ResolvesOutside(const std::wstring& name);
 };
 

@@ -175,6 +175,72 @@ std::wstring targetPath(const std::wstring& folder, std::wstring name)
     return endsInSeparator(folder) ? folder + name : folder + L'\\' + name;
 }
 
+// The full path that the file calls work on. Wine's GetFullPathNameW drops
+// one trailing dot of each component and leaves a ".." made so ("..." gives
+// "..") in place, which the file calls then take as the parent; resolving
+// again until nothing changes reaches the path they use. Empty when the path
+// cannot be resolved within MAX_PATH.
+std::wstring resolvedPath(const std::wstring& path)
+{
+    std::wstring current = path;
+    // After the first, a pass that changes the path shortens it.
+    for (int pass = 0; pass <= MAX_PATH; ++pass) {
+        wchar_t buffer[MAX_PATH];
+        const DWORD length = GetFullPathNameW(current.c_str(), MAX_PATH, buffer, nullptr);
+        if (length == 0 || length >= MAX_PATH) {
+            return std::wstring();
+        }
+        if (current.compare(0, std::wstring::npos, buffer, length) == 0) {
+            return current;
+        }
+        current.assign(buffer, length);
+    }
+    return std::wstring();
+}
+
+// The extraction folder resolved as entries below it are, ending in a
+// backslash; empty when it cannot be resolved.
+std::wstring resolvedFolder(const std::wstring& folder)
+{
+    std::wstring resolved = resolvedPath(folder.empty() ? L"." : targetPath(folder, L""));
+    if (!resolved.empty() && !endsInSeparator(resolved)) {
+        resolved.push_back(L'\\');
+    }
+    return resolved;
+}
+
+// True for a component that Windows or Wine may take as the current or the
+// parent folder: once trailing dots and blanks are dropped, nothing is left.
+bool isDotsAndBlanks(const std::wstring& component)
+{
+    return component.find_first_not_of(L". ") == std::wstring::npos;
+}
+
+// True when the resolved path starts with the resolved folder (ending in a
+// backslash; case ignored) and every component after it is a name, a final
+// separator aside. The folder itself counts as inside when written with its
+// final backslash.
+bool liesInside(const std::wstring& path, const std::wstring& folder)
+{
+    if (folder.empty() || path.size() < folder.size() ||
+        CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                             static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL) {
+        return false;
+    }
+    size_t start = folder.size();
+    while (start < path.size()) {
+        size_t end = path.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos) {
+            end = path.size();
+        }
+        if (isDotsAndBlanks(path.substr(start, end - start))) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // Inflates (or copies) the current entry into `out`; true when every byte
 // arrived and the checksum holds.
 bool copyCurrentEntry(Reader* reader, const unz_file_info64& info, HANDLE out)
@@ -282,14 +348,16 @@ int extractEntry(Reader* reader, int index, const wchar_t* name)
             UNZ_OK) {
         return UNZ_PARAMERROR;
     }
-    // Resolved first, so that "." and ".." components make no folders.
-    wchar_t resolved[MAX_PATH];
-    const DWORD length =
-        GetFullPathNameW(targetPath(reader->folder, name).c_str(), MAX_PATH, resolved, nullptr);
-    if (length == 0 || length >= MAX_PATH) {
+    // Resolved first, so that "." and ".." components make no folders and
+    // the paths tested are the ones written.
+    const std::wstring inside = resolvedFolder(reader->folder);
+    const std::wstring target = resolvedPath(targetPath(reader->folder, name));
+    if (inside.empty() || target.empty()) {
         return UNZ_ERRNO;
     }
-    const std::wstring target(resolved, length);
+    if (!liesInside(target, inside)) {
+        return kOutsideFolder;
+    }
     if (endsInSeparator(target)) {
         return CheckPath::MakeDirectoryTree(target.c_str()) ? UNZ_OK : UNZ_ERRNO;
     }
@@ -301,8 +369,12 @@ int extractEntry(Reader* reader, int index, const wchar_t* name)
     }
 
     // The entry goes into a fresh file beside its target, which it replaces
-    // only when it is complete.
+    // only when it is complete. GetTempFileNameW adds a plain name to the
+    // folder, so the temporary file lies inside when its folder does.
     const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
+    if (!liesInside(resolvedPath(folder), inside)) {
+        return kOutsideFolder;
+    }
     if (!CheckPath::MakeDirectoryTree(folder.c_str())) {
         return UNZ_ERRNO;
     }

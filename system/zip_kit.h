@@ -48,14 +48,23 @@ void setExtractFolder(Reader* reader, const wchar_t* folder);
 // that cannot be read and a name of more than 259 characters.
 bool getEntry(Reader* reader, int index, EntryRecord* record);
 
+// Result of extractEntry for an entry whose file would land outside the
+// extraction folder: nothing is written.
+constexpr int kOutsideFolder = -110;
+
 // Writes the entry at `index` to the extraction folder plus `name` ('/' taken
 // as '\\'), making the missing folders on the way; a name ending in a
 // separator makes a folder only. The file gets the entry's modification
 // time. An existing file of that name is replaced only once the whole entry
 // has been read and its checksum holds; until then it is left as it is and
-// nothing is left behind. Returns 0 on success, else non-zero (unsupported
-// compression, encrypted without a password, wrong password, damaged data,
-// a folder or file that cannot be made).
+// nothing is left behind. Both the file and the temporary file it is first
+// written to must lie below the extraction folder, with their full paths
+// resolved as far as the file calls resolve them and no component below the
+// folder made of dots and blanks only (a folder entry may name the folder
+// itself); otherwise nothing is written and the result is kOutsideFolder.
+// Returns 0 on success, else non-zero (unsupported compression, encrypted
+// without a password, wrong password, damaged data, a folder or file that
+// cannot be made, kOutsideFolder).
 int extractEntry(Reader* reader, int index, const wchar_t* name);
 
 // Closes a reading handle (null is ignored).

@@ -222,10 +222,20 @@ class PeersWriteDllReads(TempCase):
         box = self.tmp / "box"
         box.mkdir()
         drive_c = Path(os.environ["WINEPREFIX"], "drive_c")
+        # Components of dots and blanks only climb under Wine or Windows: the
+        # deepest climbs far past the drive's root.
+        escaping = ["zembo-zip-dots1.txt", "zembo-zip-dots2.txt", "zembo-zip-dots3.txt",
+                    "zembo-zip-dots4.txt", "zembo-zip-dots5.txt"]
+        for folder in (self.tmp, *self.tmp.parents):
+            for name in escaping:
+                self.addCleanup(Path(folder, name).unlink, missing_ok=True)
         unsafe = ["..\\evil1.txt", "../evil2.txt", "/abs1.txt", "\\abs2.txt",
                   "C:\\zembo-zip-drive.txt", "C:zembo-zip-drive2.txt", "sub/../../evil3.txt",
-                  "a\\..\\..\\evil4.txt"]
-        safe = {"a\\..\\b.txt": "b.txt", "ok/./inner.txt": "ok/inner.txt"}
+                  "a\\..\\..\\evil4.txt", ".../" + escaping[0], "...\\" + escaping[1],
+                  ".. /" + escaping[2], "ok/. ./" + escaping[3],
+                  "x/" + ".../" * 12 + escaping[4]]
+        safe = {"a\\..\\b.txt": "b.txt", "ok/./inner.txt": "ok/inner.txt",
+                "..a/kept.txt": "..a/kept.txt"}
         archive = box / "crafted.zip"
         with zipfile.ZipFile(archive, "w") as z:
             for name in unsafe + list(safe):
@@ -234,9 +244,12 @@ class PeersWriteDllReads(TempCase):
         self.assertEqual(0, dll("unzip", win(archive), win(out), "-"))
         got, folders = read_tree(out)
         self.assertEqual({path: name.encode() for name, path in safe.items()}, got)
-        self.assertEqual({"ok"}, folders)
+        self.assertEqual({"ok", "..a"}, folders)
         self.assertEqual(["crafted.zip", "out"], sorted(p.name for p in box.iterdir()))
         self.assertEqual(["box"], sorted(p.name for p in self.tmp.iterdir()))
+        for folder in self.tmp.parents:
+            for name in escaping:
+                self.assertFalse(Path(folder, name).exists(), f"{name} in {folder}")
         self.assertFalse((drive_c / "zembo-zip-drive.txt").exists())
         self.assertFalse((drive_c / "zembo-zip-drive2.txt").exists())
 

@@ -35,7 +35,15 @@ TEST(ZipEntryNameRule, ResolvesOutsideByLeadingSeparatorDriveOrClimb)
         {L"a\\\\..\\b.txt", false, "empty components are ignored"},
         {L"a\\..", false, "ends at the folder itself"},
         {L"..a\\b.txt", false, "not a two-dot component"},
-        {L"...\\b.txt", false, "three dots are a name"},
+        {L"...\\b.txt", true, "three dots: Wine takes them for the parent"},
+        {L"....\\b.txt", true, "four dots"},
+        {L".. \\b.txt", true, "Windows drops the trailing blank: two dots"},
+        {L"a/. ./b.txt", true, "dots and blanks only, below a level"},
+        {L" \\b.txt", true, "a blank only"},
+        {L"a\\...", true, "three dots at the end"},
+        {L"a.\\b.txt", false, "a trailing dot after a name"},
+        {L"a..\\b.txt", false, "trailing dots after a name"},
+        {L"...a\\b.txt", false, "dots before a name"},
         {L"1:b.txt", false, "a digit is no drive letter"},
         {L"sub/c.txt", false, "plain relative name"},
     };
@@ -157,6 +165,62 @@ TEST(ZipHelperUnzip, SkipsAndLeavesUnlistedEveryEntryOutsideTheFolder)
     }
     EXPECT_FALSE(zip_test::fs::exists(temp.fsPath() / L"evil1.txt"));
     EXPECT_FALSE(zip_test::fs::exists(temp.fsPath() / L"evil4.txt"));
+}
+
+// Every folder above `path` up to its drive's root.
+std::vector<zip_test::fs::path> foldersAbove(const zip_test::fs::path& path)
+{
+    std::vector<zip_test::fs::path> folders;
+    for (zip_test::fs::path p = path; p.has_relative_path(); ) {
+        p = p.parent_path();
+        folders.push_back(p);
+    }
+    return folders;
+}
+
+TEST(ZipKitExtract, NothingIsWrittenOutsideTheFolderWhateverTheName)
+{
+    TempFolder temp;
+    const std::wstring archive = temp[L"one.zip"];
+    writeArchive(archive, {L"one.txt"}, temp);
+    const std::wstring deep = L"zembo-kit-deep.txt";
+    std::wstring climb = L"x\\";
+    for (int i = 0; i < 12; ++i) {
+        climb += L"...\\";
+    }
+    const struct {
+        std::wstring name;
+        int result;
+        const char* why;
+    } cases[] = {
+        {L"...\\k1.txt", ZipKit::kOutsideFolder, "three dots: the parent under Wine"},
+        {climb + deep, ZipKit::kOutsideFolder, "three dots up to the drive's root"},
+        {L"....\\k2.txt", ZipKit::kOutsideFolder, "four dots"},
+        {L".. \\k3.txt", ZipKit::kOutsideFolder, "two dots and a blank"},
+        {L"ok\\. .\\k4.txt", ZipKit::kOutsideFolder, "dots and blanks only"},
+        {L"..\\k5.txt", ZipKit::kOutsideFolder, "two dots"},
+        {L"a\\..", ZipKit::kOutsideFolder, "the folder itself is no file"},
+        {L"..a\\in1.txt", 0, "dots before a name"},
+        {L"sub\\..\\in2.txt", 0, "climbs back into the folder"},
+        {L"./", 0, "a folder entry may make the folder itself"},
+    };
+    ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
+    ASSERT_NE(nullptr, reader);
+    ZipKit::setExtractFolder(reader, temp[L"box\\out"].c_str());
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result, ZipKit::extractEntry(reader, 0, c.name.c_str())) << c.why;
+    }
+    ZipKit::close(reader);
+
+    EXPECT_EQ((std::set<std::wstring>{L"one.zip", L"entry-source", L"box", L"box\\out",
+                                      L"box\\out\\..a", L"box\\out\\..a\\in1.txt",
+                                      L"box\\out\\in2.txt"}),
+              zip_test::listTree(temp.fsPath()));
+    for (const zip_test::fs::path& folder : foldersAbove(temp.fsPath())) {
+        EXPECT_FALSE(zip_test::fs::exists(folder / deep)) << folder;
+        std::error_code ignored;
+        zip_test::fs::remove(folder / deep, ignored);
+    }
 }
 
 TEST(ZipHelperUnzip, DefaultFolderIsTheArchivePathCutAtItsLastDot)
