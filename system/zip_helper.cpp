@@ -85,7 +85,9 @@ bool ZipHelper::UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_
 
     ZipKit::EntryRecord record{};
     const int count = ZipKit::getEntry(reader.get(), -1, &record) ? record.index : 0;
-    for (int i = 0; i < count; ++i) {
+    // The count announced may exceed the entries held: the walk stops at the
+    // last one. An entry whose record cannot be read is passed over.
+    for (int i = 0; i < count && ZipKit::hasEntry(reader.get(), i); ++i) {
         if (!ZipKit::getEntry(reader.get(), i, &record)) {
             continue;
         }

@@ -13,13 +13,15 @@ public:
     // is null, under the archive path cut at its last "." (the whole path
     // when it holds none) plus a backslash. An empty folder is the process's
     // current folder. The password, when not null, is applied to encrypted
-    // entries. Entries whose names resolve outside the folder are skipped
-    // (as are those the kit finds landing outside it), as are entries whose
-    // record cannot be read; the others are extracted in order, each
-    // appended to `extracted` as folder, backslash, name, whether or not its
-    // extraction succeeded. True when the archive exists, opens and holds at
-    // least one entry; false (nothing written, nothing appended) for a null
-    // or missing path and a file that is no archive.
+    // entries. The entries are taken in the central directory's order up to
+    // its real end, even when the archive announces more. Entries whose
+    // names resolve outside the folder are skipped (as are those the kit
+    // finds landing outside it), as are entries whose record cannot be read;
+    // the others are extracted in order, each appended to `extracted` as
+    // folder, backslash, name, whether or not its extraction succeeded. True
+    // when the archive exists, opens and announces at least one entry; false
+    // (nothing written, nothing appended) for a null or missing path and a
+    // file that is no archive.
     bool UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_t* archivePath,
                        const wchar_t* folder, const char* password) const;
 

@@ -106,7 +106,7 @@ struct Reader {
     bool hasPassword = false;
     std::string password;
     std::wstring folder;
-    long long count = 0;
+    long long count = 0;     // as the archive announces it
     long long current = -1;  // index of minizip's current entry, -1 when unknown
 };
 
@@ -335,6 +335,11 @@ bool getEntry(Reader* reader, int index, EntryRecord* record)
     name.copy(record->name, name.size());
     record->name[name.size()] = L'\0';
     return true;
+}
+
+bool hasEntry(Reader* reader, int index)
+{
+    return reader != nullptr && goTo(reader, index);
 }
 
 int extractEntry(Reader* reader, int index, const wchar_t* name)

@@ -43,10 +43,18 @@ Reader* openForReading(const wchar_t* path, const char* password);
 void setExtractFolder(Reader* reader, const wchar_t* folder);
 
 // Fills `record` for the entry at `index` (0 up to the count less one), or
-// only its index field with the number of entries for index -1. False, with
-// the record unchanged, for a null argument, an index out of range, an entry
-// that cannot be read and a name of more than 259 characters.
+// only its index field with the number of entries for index -1, as the
+// archive announces it. False, with the record unchanged, for a null
+// argument, an index out of range, an entry that cannot be read and a name of
+// more than 259 characters.
 bool getEntry(Reader* reader, int index, EntryRecord* record);
+
+// True when the central directory really holds an entry at `index` (below
+// the announced count): the walk from the first entry, one entry at a time,
+// reaches it before a record that is no entry, whatever count the archive
+// announces. Indexes asked in order cost one record read each; asking again
+// after a false walks again from the first entry.
+bool hasEntry(Reader* reader, int index);
 
 // Result of extractEntry for an entry whose file would land outside the
 // extraction folder: nothing is written.

@@ -1,7 +1,12 @@
 // ZipHelper and the ZIP kit, through the internal libraries.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "system/zip_helper.h"
@@ -220,6 +225,106 @@ TEST(ZipKitExtract, NothingIsWrittenOutsideTheFolderWhateverTheName)
         EXPECT_FALSE(zip_test::fs::exists(folder / deep)) << folder;
         std::error_code ignored;
         zip_test::fs::remove(folder / deep, ignored);
+    }
+}
+
+// Rewrites the end of an archive that has no comment so that it announces
+// `count` entries: in the classic end record up to 0xFFFF, else in a zip64
+// end record and its locator, the classic counts then 0xFFFF.
+void announceEntries(const std::wstring& archive, unsigned long long count)
+{
+    std::string bytes = zip_test::readFile(archive);
+    ASSERT_GE(bytes.size(), 22u);
+    const size_t end = bytes.size() - 22;
+    ASSERT_EQ(std::string("PK\x05\x06", 4), bytes.substr(end, 4));
+    const auto get32 = [&](size_t at) {
+        unsigned long long value = 0;
+        for (int i = 3; i >= 0; --i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    const auto put = [](std::string& out, unsigned long long value, int size) {
+        for (int i = 0; i < size; ++i) {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    const unsigned long long size = get32(end + 12);
+    const unsigned long long offset = get32(end + 16);
+    std::string tail;
+    if (count > 0xFFFF) {
+        tail = "PK\x06\x06";
+        put(tail, 44, 8);      // size of the rest of the record
+        put(tail, 45, 2);      // version made by
+        put(tail, 45, 2);      // version needed
+        put(tail, 0, 4);       // this disk
+        put(tail, 0, 4);       // disk of the central directory
+        put(tail, count, 8);   // entries on this disk
+        put(tail, count, 8);   // entries in all
+        put(tail, size, 8);
+        put(tail, offset, 8);
+        tail += "PK\x06\x07";
+        put(tail, 0, 4);       // disk of the zip64 end record
+        put(tail, offset + size, 8);
+        put(tail, 1, 4);       // disks in all
+    }
+    tail += "PK\x05\x06";
+    put(tail, 0, 4);           // this disk, disk of the central directory
+    put(tail, count > 0xFFFF ? 0xFFFF : count, 2);
+    put(tail, count > 0xFFFF ? 0xFFFF : count, 2);
+    put(tail, size, 4);
+    put(tail, offset, 4);
+    put(tail, 0, 2);           // comment length
+    bytes.resize(static_cast<size_t>(offset + size));
+    zip_test::writeFile(archive, bytes + tail);
+}
+
+// Runs `work`, ending the test program when it has not returned within
+// `limit`: a guard against hanging, not a measurement.
+template <class Work>
+void finishOrEnd(std::chrono::seconds limit, Work work)
+{
+    std::packaged_task<void()> task(work);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    if (done.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "still running after " << limit.count() << " s";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    runner.join();
+}
+
+TEST(ZipHelperUnzip, AnArchiveAnnouncingMoreEntriesThanItHoldsEndsAtItsLastEntry)
+{
+    const struct {
+        int held;
+        unsigned long long announced;
+        const char* why;
+    } cases[] = {
+        {1, 0xFFFFFFFFull, "a zip64 end record"},
+        {100, 0xFFFF, "a classic count that readers take for 65535 or more"},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        std::vector<std::wstring> names;
+        for (int i = 0; i < c.held; ++i) {
+            names.push_back(L"e" + std::to_wstring(i) + L".txt");
+        }
+        const std::wstring archive = temp[L"many.zip"];
+        writeArchive(archive, names, temp);
+        announceEntries(archive, c.announced);
+
+        const std::wstring folder = temp[L"out"];
+        std::vector<std::wstring> listed;
+        bool done = false;
+        finishOrEnd(std::chrono::seconds(60), [&] {
+            done = ZipHelper().UnzipToFolder(listed, archive.c_str(), folder.c_str(), nullptr);
+        });
+        EXPECT_TRUE(done) << c.why;
+        EXPECT_EQ(names.size(), listed.size()) << c.why;
+        EXPECT_EQ(names.size(), zip_test::listTree(temp.fsPath() / L"out").size()) << c.why;
+        EXPECT_EQ("e0.txt", zip_test::readFile(temp.fsPath() / L"out\\e0.txt")) << c.why;
     }
 }
 
