@@ -316,6 +316,19 @@ TEST(ThreadPool, JobsThatCannotRunAreDeletedUnrunByTheDestructor)
     }
 }
 
+// True when a thread other than the caller can take the mutex at once.
+bool freeForAnotherThread(HANDLE mutex)
+{
+    bool taken = false;
+    std::thread([&] {
+        taken = WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0;
+        if (taken) {
+            ReleaseMutex(mutex);
+        }
+    }).join();
+    return taken;
+}
+
 TEST(ThreadPool, StopWithoutWorkersReturnsAtOnce)
 {
     PoolProbe uninitialised;
@@ -324,6 +337,10 @@ TEST(ThreadPool, StopWithoutWorkersReturnsAtOnce)
     empty.init(0, 0);
     empty.stop();
     empty.stop();
+    for (PoolProbe* pool : {&uninitialised, &empty}) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pool->quitEvent(), 0)) << "quit is set";
+        EXPECT_TRUE(freeForAnotherThread(pool->mutexHandle())) << "stop has let go of the lock";
+    }
 }
 
 TEST(ThreadPool, StopDoesNotWaitForAWorkerThatNeverStarted)
