@@ -172,8 +172,8 @@ bool RemoveDirectoryTree(const wchar_t* path)
                 } else {
                     RemoveDirectoryTree(child.c_str());
                 }
-            } else if (child.size() <= kMaxPathChars) {
-                DeleteFileW(child.c_str());
+            } else {
+                DeleteFileW(child.c_str());  // the system judges the length of its path
             }
         } while (search.next());
     }

@@ -123,6 +123,14 @@ TEST(CheckPathExports, DeleteDirectoryIsTrueOnlyWhenTheFolderIsGone)
     EXPECT_FALSE(exists(temp[L"tree"]));
     EXPECT_FALSE(ZH_CHECKPATH::ZH_DeleteDirectory(temp[L"tree"].c_str())) << "already gone";
     EXPECT_FALSE(ZH_CHECKPATH::ZH_DeleteDirectory(L""));
+
+    // The longest folder that ZH_CreateDirectory makes, with a file in it.
+    const std::wstring longest = temp.path() + std::wstring(255 - temp.path().size(), L'l');
+    ASSERT_TRUE(ZH_CHECKPATH::ZH_CreateDirectory(longest.c_str()));
+    writeFile(longest + L"\\file.txt", "x");
+    ASSERT_TRUE(exists(longest + L"\\file.txt"));
+    EXPECT_TRUE(ZH_CHECKPATH::ZH_DeleteDirectory(longest.c_str())) << "255 characters";
+    EXPECT_FALSE(exists(longest)) << "255 characters";
 }
 
 TEST(CheckPathExports, DeleteFileFollowsTheFolderTreeResult)
