@@ -26,8 +26,8 @@ class QuietHandler(http.server.BaseHTTPRequestHandler):
 
 
 def start_server(port):
-    # Another run may still hold the port for a moment.
-    for _ in range(100):
+    # Another run may still hold the port, for as long as a slow run lasts.
+    for _ in range(300):
         try:
             return http.server.ThreadingHTTPServer(("127.0.0.1", port), QuietHandler)
         except OSError:

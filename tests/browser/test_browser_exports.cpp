@@ -79,6 +79,9 @@ private:
     std::vector<BYTE> m_Data;
 };
 
+// How long a started browser may take to leave its record.
+const DWORD kRecordBoundMs = 60000;
+
 const wchar_t* const kAssociations = L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\";
 
 class DefaultBrowser : public ::testing::Test {
@@ -149,11 +152,14 @@ public:  // the cases' arrange steps use the fixture's helpers
     void set(Place place, const std::wstring& text) { m_Places[place].set(text); }
 
     // The arguments that the browser of `role` was started with, once its
-    // record has appeared; fails the test when it does not.
+    // record has appeared; fails the test when it does not. The recorder
+    // renames its record into place when it is complete, so a record that
+    // exists is whole. A first start under Wine may bring up its display and
+    // take tens of seconds; the bound only keeps a broken launch from hanging.
     std::vector<std::string> argumentsOf(const std::wstring& role) const
     {
         const std::wstring file = record(role);
-        EXPECT_TRUE(test_support::waitFor([&] { return fileExists(file); }))
+        EXPECT_TRUE(test_support::waitFor([&] { return fileExists(file); }, kRecordBoundMs))
             << test_support::narrow(role) << " was not started";
         std::vector<std::string> lines = test_support::readLines(file);
         return lines.size() >= 2 ? std::vector<std::string>(lines.begin() + 2, lines.end())

@@ -42,12 +42,12 @@ inline bool fileExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Waits until `ready()` holds, for at most about ten seconds; the bound only
-// keeps a broken run from hanging.
+// Waits until `ready()` holds, for at most about `boundMs` milliseconds (ten
+// seconds unless given); the bound only keeps a broken run from hanging.
 template <class Predicate>
-bool waitFor(Predicate ready)
+bool waitFor(Predicate ready, DWORD boundMs = 10000)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (DWORD waited = 0; waited < boundMs; waited += 50) {
         if (ready()) {
             return true;
         }
