@@ -151,17 +151,24 @@ public:  // the cases' arrange steps use the fixture's helpers
 
     void set(Place place, const std::wstring& text) { m_Places[place].set(text); }
 
-    // The arguments that the browser of `role` was started with, once its
-    // record has appeared; fails the test when it does not. The recorder
-    // renames its record into place when it is complete, so a record that
-    // exists is whole. A first start under Wine may bring up its display and
-    // take tens of seconds; the bound only keeps a broken launch from hanging.
+    // The arguments that the browser of `role` was started with; fails the
+    // test when its record cannot be read. The recorder renames a complete
+    // record into place but holds it open a moment longer, and opening it
+    // then fails (a sharing violation): so the wait is for a record that
+    // reads, not one that exists. A first start under Wine may take tens of
+    // seconds (its display comes up); the bound only keeps a broken launch
+    // from hanging.
     std::vector<std::string> argumentsOf(const std::wstring& role) const
     {
         const std::wstring file = record(role);
-        EXPECT_TRUE(test_support::waitFor([&] { return fileExists(file); }, kRecordBoundMs))
+        std::vector<std::string> lines;
+        EXPECT_TRUE(test_support::waitFor(
+            [&] {
+                lines = test_support::readLines(file);
+                return lines.size() >= 2;
+            },
+            kRecordBoundMs))
             << test_support::narrow(role) << " was not started";
-        std::vector<std::string> lines = test_support::readLines(file);
         return lines.size() >= 2 ? std::vector<std::string>(lines.begin() + 2, lines.end())
                                  : std::vector<std::string>();
     }
