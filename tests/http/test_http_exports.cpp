@@ -271,20 +271,28 @@ TEST_F(HttpExports, FailuresGiveStatusZero)
         std::wstring url;
         int timeout;
         int tries;
+        DWORD limitMs;  // generous bound on the whole call; 0: none
         const char* why;
     } cases[] = {
-        {httptest::widen("http://" + std::string(httptest::kUnresolvableHost) + "/x"), 2000, 1,
+        {httptest::widen("http://" + std::string(httptest::kUnresolvableHost) + "/x"), 2000, 1, 0,
          "unknown host"},
-        {wurl(uniqueTag("drop"), "reply?size=50000&drop=20000"), 5000, 1,
+        {wurl(uniqueTag("drop"), "reply?size=50000&drop=20000"), 5000, 1, 0,
          "connection dropped mid-body"},
-        {wurl(uniqueTag("drop"), "reply?size=100&drop=0"), 5000, 1, "dropped before the body"},
-        {wurl(uniqueTag("slow"), "never"), 300, 2, "receive time-out, every try"},
-        {L"http://127.0.0.1:1/x", 2000, 1, "nothing listening"},
+        {wurl(uniqueTag("drop"), "reply?size=100&drop=0"), 5000, 1, 0, "dropped before the body"},
+        // Without the caller's receive time-out each try would wait for the
+        // server to give up (a minute), not 300 ms.
+        {wurl(uniqueTag("slow"), "never"), 300, 2, 10000, "receive time-out, every try"},
+        {L"http://127.0.0.1:1/x", 2000, 1, 0, "nothing listening"},
     };
     for (const auto& c : cases) {
+        const DWORD start = GetTickCount();
         const Result r = call(c.url, 1 << 17, L"GET", L"", "", c.timeout, c.tries);
+        const DWORD elapsed = GetTickCount() - start;
         EXPECT_EQ(0, r.code) << c.why;
         EXPECT_TRUE(r.untouched) << c.why;
+        if (c.limitMs != 0) {
+            EXPECT_LT(elapsed, c.limitMs) << c.why << ": the time-out was not applied";
+        }
     }
 }
 
