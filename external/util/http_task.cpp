@@ -1,5 +1,6 @@
 #include "external/util/http_task.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -287,8 +288,12 @@ void Http::Task::onStatusChange(DWORD status, LPVOID pInformation, DWORD informa
             : nullptr;
     switch (status) {
     case INTERNET_STATUS_HANDLE_CREATED:
-        if (result != nullptr) {
-            m_hRequest = reinterpret_cast<HINTERNET>(result->dwResult);
+        // An INTERNET_ASYNC_RESULT, or (Wine) the bare handle: both begin
+        // with the handle.
+        if (pInformation != nullptr && informationLength >= sizeof(HINTERNET)) {
+            HINTERNET created = nullptr;
+            std::memcpy(&created, pInformation, sizeof created);
+            m_hRequest = created;
             SetEvent(m_events[kComplete]);
         }
         break;

@@ -66,9 +66,10 @@ public:
     bool receiveResponse();
 
     // One notification for the task's request, under the client mutex:
-    // handle created (stores it, sets complete), handle closing (sets
-    // closing), request complete (sets complete, or error when it failed).
-    // Other codes and null information are ignored.
+    // handle created (stores the handle that the information begins with,
+    // sets complete), handle closing (sets closing), request complete (sets
+    // complete, or error when it failed). Other codes, and information too
+    // short for what is read from it, are ignored.
     void onStatusChange(DWORD status, LPVOID pInformation, DWORD informationLength);
 
     // Sets the abort event.

@@ -268,6 +268,46 @@ TEST_F(HttpClient, NoticesForOtherHandlesOrNoTaskDoNotWakeATask)
     m_http->removeTaskInfo(id);
 }
 
+// The handle-created notice carries an INTERNET_ASYNC_RESULT on Windows and
+// the bare handle (4 bytes) on Wine; both begin with the handle.
+TEST(HttpTask, HandleCreatedNoticeTakesTheHandleItBeginsWith)
+{
+    const struct {
+        DWORD length;  // of the information, which holds the handle first
+        bool withInformation;
+        bool taken;
+        const char* why;
+    } cases[] = {
+        {sizeof(INTERNET_ASYNC_RESULT), true, true, "INTERNET_ASYNC_RESULT"},
+        {sizeof(HINTERNET), true, true, "the bare handle"},
+        {sizeof(HINTERNET) - 1, true, false, "shorter than a handle"},
+        {0, false, false, "no information"},
+    };
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    for (const auto& c : cases) {
+        // A real handle, so that the task's destructor closes something valid.
+        HINTERNET created = InternetOpenW(L"ZemboTest/1.0", INTERNET_OPEN_TYPE_DIRECT, nullptr,
+                                          nullptr, 0);
+        ASSERT_NE(nullptr, created);
+        INTERNET_ASYNC_RESULT information = {reinterpret_cast<DWORD_PTR>(created), 0};
+        {
+            Http::Task task(nullptr, 10001, stop, get(L"http://127.0.0.1:1/"), nullptr);
+            task.onStatusChange(INTERNET_STATUS_HANDLE_CREATED,
+                                c.withInformation ? &information : nullptr, c.length);
+            EXPECT_EQ(c.taken ? created : nullptr, task.requestHandle()) << c.why;
+            // With the abort event set as well, the wait reports complete only
+            // when the notice set it.
+            task.abort();
+            SetLastError(ERROR_IO_PENDING);
+            EXPECT_EQ(c.taken, task.waitComplete()) << c.why;
+        }
+        if (!c.taken) {
+            InternetCloseHandle(created);
+        }
+    }
+    CloseHandle(stop);
+}
+
 // Keeps every line that the client logs.
 class CapturingWriter : public util::LogWriter {
 public:
