@@ -8,6 +8,7 @@
 #include <wininet.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,16 @@ public:
     // uninit.
     HINTERNET handle() const;
 
-    // The cached connection handle for exactly this host (letter case
-    // included) and port, opened on first use; null when it cannot be
-    // opened (empty host, port 0, connect failure) and then nothing is cached.
-    HINTERNET getConnection(std::wstring host, int port);
+    // The cached connection for exactly this host (letter case included) and
+    // port, opened on first use; null when it cannot be opened (empty host,
+    // port 0, connect failure) and then nothing is cached. The cache and
+    // every holder share it: it stays open until the last of them lets go.
+    std::shared_ptr<Connection> getConnection(std::wstring host, int port);
+
+    // Takes the connection out of the cache, so that the next request for its
+    // host and port opens a new one; nothing when it is no longer cached.
+    // Holders keep using it, and the last one closes it.
+    void dropConnection(const Connection* pConnection);
 
 private:
     void installStatusCallback();
@@ -178,7 +185,7 @@ private:
     HANDLE m_hMutex;
     bool m_bStopped;
     int m_nLastTaskId;
-    std::vector<Connection*> m_connections;
+    std::vector<std::shared_ptr<Connection>> m_connections;
     std::map<int, Task*> m_tasks;
     std::map<int, TaskInfo> m_taskInfos;
     volatile LONG m_nDispatching;  // 1 while notifications may reach the client

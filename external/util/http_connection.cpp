@@ -3,6 +3,7 @@
 #include <cassert>
 #include <memory>
 
+#include "external/util/http_url_parser.h"
 #include "external/util/mutex_lock.h"
 
 namespace util {
@@ -37,35 +38,57 @@ bool Http::Connection::matches(std::wstring host, int port) const
     return m_Host == host && m_Port == port;
 }
 
+bool Http::Connection::isServerOf(const std::wstring& url) const
+{
+    UrlParser parser;
+    return parser.parse(url) && equalsIgnoringAsciiCase(parser.host, m_Host) &&
+           static_cast<INTERNET_PORT>(parser.port) == static_cast<INTERNET_PORT>(m_Port);
+}
+
 HINTERNET Http::Connection::handle() const
 {
     return m_hConnect;
 }
 
-HINTERNET Http::getConnection(std::wstring host, int port)
+std::shared_ptr<Http::Connection> Http::getConnection(std::wstring host, int port)
 {
     MutexLock lock(m_hMutex);
     if (!lock.lock()) {
         return nullptr;
     }
-    for (Connection* connection : m_connections) {
+    for (const std::shared_ptr<Connection>& connection : m_connections) {
         if (connection->matches(host, port)) {
-            return connection->handle();
+            return connection;
         }
     }
-    std::unique_ptr<Connection> connection(new Connection(this, std::move(host), port));
+    auto connection = std::make_shared<Connection>(this, std::move(host), port);
     if (!connection->connect()) {
         return nullptr;
     }
-    m_connections.push_back(connection.get());
-    return connection.release()->handle();
+    m_connections.push_back(connection);
+    return connection;
 }
 
+void Http::dropConnection(const Connection* pConnection)
+{
+    std::shared_ptr<Connection> dropped;  // let go of after the lock, never under it
+    MutexLock lock(m_hMutex);
+    if (!lock.lock()) {
+        return;
+    }
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (it->get() == pConnection) {
+            dropped = std::move(*it);
+            m_connections.erase(it);
+            return;
+        }
+    }
+}
+
+// Runs after every task has ended, so no other holder is left and each
+// connection closes here.
 void Http::clearConnections()
 {
-    for (Connection* connection : m_connections) {
-        delete connection;
-    }
     m_connections.clear();
 }
 

@@ -8,8 +8,10 @@
 
 namespace util {
 
-// Owned by the client's cache, which keeps one per exact host (letter case
-// included) and port, whatever the scheme, until the client stops.
+// Shared by the client's cache, which keeps one per exact host (letter case
+// included) and port, whatever the scheme, and the tasks that use it. It
+// leaves the cache when the client stops, or when a request under it ended at
+// another server; the last holder closes it.
 class Http::Connection {
 public:
     // Stores the three; no handle yet.
@@ -29,6 +31,12 @@ public:
 
     // True when host equals the cached host exactly and port the cached port.
     bool matches(std::wstring host, int port) const;
+
+    // True when url names this connection's server: its host equal to the
+    // cached host with ASCII letters of any case, and its port (explicit, else
+    // the scheme's default) equal to the port that WinINet was given. False
+    // for a URL that does not parse.
+    bool isServerOf(const std::wstring& url) const;
 
     // The connection handle; null until connect succeeds.
     HINTERNET handle() const;

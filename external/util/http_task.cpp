@@ -5,6 +5,7 @@
 #include <string>
 
 #include "external/util/gzip.h"
+#include "external/util/http_connection.h"
 #include "external/util/http_observer.h"
 #include "external/util/http_url_parser.h"
 #include "external/util/logger.h"
@@ -69,6 +70,7 @@ Http::Task::~Task()
         InternetCloseHandle(m_hRequest);
         m_hRequest = nullptr;
     }
+    m_pConnection.reset();  // after its request: closing a connection closes its requests
     for (int i = 0; i < kStop; ++i) {
         if (m_events[i] != nullptr) {
             CloseHandle(m_events[i]);
@@ -91,10 +93,11 @@ void Http::Task::run()
                                    static_cast<DWORD>(m_request.headers.size()),
                                    HTTP_ADDREQ_FLAG_ADD);
         }
-        if (!sendRequest()) {
-            return;
+        const bool sent = sendRequest();
+        dropConnectionIfMoved();  // redirects are followed while sending
+        if (sent) {
+            receiveResponse();
         }
-        receiveResponse();
     } catch (...) {
     }
 }
@@ -108,8 +111,8 @@ bool Http::Task::createHandle()
     if (!parser.parse(m_request.url)) {
         return false;
     }
-    const HINTERNET hConnect = m_pHttp->getConnection(parser.host, parser.port);
-    if (hConnect == nullptr) {
+    m_pConnection = m_pHttp->getConnection(parser.host, parser.port);
+    if (!m_pConnection) {
         return false;
     }
     ResetEvent(m_events[kComplete]);
@@ -122,8 +125,8 @@ bool Http::Task::createHandle()
     }
     // The handle may also arrive with the handle-created notification.
     const HINTERNET hRequest =
-        HttpOpenRequestW(hConnect, m_request.method.c_str(), parser.path.c_str(), nullptr, nullptr,
-                         nullptr, flags, static_cast<DWORD_PTR>(m_nId));
+        HttpOpenRequestW(m_pConnection->handle(), m_request.method.c_str(), parser.path.c_str(),
+                         nullptr, nullptr, nullptr, flags, static_cast<DWORD_PTR>(m_nId));
     if (hRequest != nullptr) {
         m_hRequest = hRequest;
     } else if (!waitComplete()) {
@@ -278,6 +281,35 @@ bool Http::Task::receiveResponse()
         return true;
     }
     return false;
+}
+
+void Http::Task::dropConnectionIfMoved()
+{
+    if (m_hRequest == nullptr || !m_pConnection) {
+        return;
+    }
+    std::wstring url(1024, L'\0');
+    DWORD size = static_cast<DWORD>(url.size() * sizeof(wchar_t));
+    if (!InternetQueryOptionW(m_hRequest, INTERNET_OPTION_URL, &url[0], &size)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            return;
+        }
+        // size is in bytes here; the terminator may or may not be counted.
+        url.assign(size / sizeof(wchar_t) + 1, L'\0');
+        size = static_cast<DWORD>(url.size() * sizeof(wchar_t));
+        if (!InternetQueryOptionW(m_hRequest, INTERNET_OPTION_URL, &url[0], &size)) {
+            return;
+        }
+    }
+    const std::size_t end = url.find(L'\0');
+    if (end != std::wstring::npos) {
+        url.resize(end);
+    }
+    if (!m_pConnection->isServerOf(url)) {
+        Logger::logW(kLogInfo, __FILE__, __LINE__, "util::Http::Task::dropConnectionIfMoved",
+                     L"id=%d, ended at another server, connection dropped", m_nId);
+        m_pHttp->dropConnection(m_pConnection.get());
+    }
 }
 
 void Http::Task::onStatusChange(DWORD status, LPVOID pInformation, DWORD informationLength)

@@ -30,15 +30,17 @@ public:
     Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& request, Observer* pObserver);
 
     // Notifies the observer, removes the task from the client, then closes
-    // the request handle and the owned events.
+    // the request handle, lets go of the connection and closes the owned
+    // events.
     ~Task() override;
 
     Task(const Task&) = delete;
     Task& operator=(const Task&) = delete;
 
     // Nothing when aborted or stopped already; otherwise opens the request,
-    // adds the caller's header lines, sends and receives. Catches every
-    // exception.
+    // adds the caller's header lines, sends, lets the connection leave the
+    // cache when the request ended at another server, and receives. Catches
+    // every exception.
     void run() override;
 
     // Parses the URL, takes the client's connection for its host and port
@@ -64,6 +66,13 @@ public:
     // or ends before its announced length, a failed read, an abort or the
     // stop deliver nothing. True when a response was delivered.
     bool receiveResponse();
+
+    // Once the request was sent (or failed): when the request handle's final
+    // URL, where redirects led, does not name the connection's server, the
+    // connection leaves the client's cache, since WinINet may have moved it
+    // to that server. The task keeps it open until it ends. Nothing without a
+    // request handle or when the URL cannot be read.
+    void dropConnectionIfMoved();
 
     // One notification for the task's request, under the client mutex:
     // handle created (stores the handle that the information begins with,
@@ -108,6 +117,7 @@ private:
     Http* m_pHttp;
     Observer* m_pObserver;
     int m_nId;
+    std::shared_ptr<Connection> m_pConnection;  // held until the request handle is closed
     HINTERNET volatile m_hRequest;
     HANDLE m_events[kEventCount];
     Request m_request;

@@ -4,22 +4,31 @@
 
 namespace util {
 
-bool equalsIgnoringAsciiCase(const std::wstring& text, const wchar_t* lower)
+namespace {
+
+wchar_t foldAscii(wchar_t c)
 {
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (lower[i] == L'\0') {
-            return false;
-        }
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z') {
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        }
-        if (c != lower[i]) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+}  // namespace
+
+bool equalsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldAscii(a[i]) != foldAscii(b[i])) {
             return false;
         }
     }
-    return lower[i] == L'\0';
+    return true;
+}
+
+bool equalsIgnoringAsciiCase(const std::wstring& text, const wchar_t* lower)
+{
+    return equalsIgnoringAsciiCase(text, std::wstring(lower));
 }
 
 Http::UrlParser::UrlParser() : port(0)

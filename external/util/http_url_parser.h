@@ -13,6 +13,10 @@ namespace util {
 // compared without regard to case; no other characters are folded.
 bool equalsIgnoringAsciiCase(const std::wstring& text, const wchar_t* lower);
 
+// True when a and b are equal with ASCII letters compared without regard to
+// case on both sides; no other characters are folded.
+bool equalsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);
+
 class Http::UrlParser {
 public:
     // Empty strings, port 0.

@@ -23,7 +23,7 @@ const char kUnresolvableHost[] = "no..such.host";
 
 struct Server {
     std::string dir;
-    std::map<std::string, int> ports;  // http, https, https_untrusted
+    std::map<std::string, int> ports;  // http, http_other, https, https_untrusted
 
     // Reads ZEMBO_HTTP_SERVER_DIR/server.txt; ports stay empty without it.
     static const Server& get()
@@ -65,7 +65,8 @@ inline std::string url(const std::string& tag, const std::string& action,
                        const std::string& listener = "http", const std::string& host = "127.0.0.1",
                        const std::string& scheme = "")
 {
-    const std::string s = !scheme.empty() ? scheme : (listener == "http" ? "http" : "https");
+    const std::string s =
+        !scheme.empty() ? scheme : (listener.compare(0, 5, "https") == 0 ? "https" : "http");
     return s + "://" + host + ":" + std::to_string(Server::get().port(listener)) + "/" + tag + "/" +
            action;
 }

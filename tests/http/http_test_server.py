@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Loopback HTTP and HTTPS server for the HTTP client's tests and benchmark.
 
-Listens on 127.0.0.1 only, on ports the system picks, with three listeners:
-plain HTTP, HTTPS with a certificate of a test CA (which the tests trust) and
-HTTPS with a certificate of a second CA that nobody trusts. On start it makes
-both CAs and their localhost/127.0.0.1 certificates with the openssl command
-in DIR, then writes DIR/server.txt ("name=value" lines) once every listener
-is up. It ends by itself after --lifetime seconds.
+Listens on 127.0.0.1 only, on ports the system picks, with four listeners:
+plain HTTP, a second plain HTTP listener (http_other: another server for
+redirects to point at), HTTPS with a certificate of a test CA (which the tests
+trust) and HTTPS with a certificate of a second CA that nobody trusts. On
+start it makes both CAs and their localhost/127.0.0.1 certificates with the
+openssl command in DIR, then writes DIR/server.txt ("name=value" lines) once
+every listener is up. It ends by itself after --lifetime seconds.
 
 Requests are /<tag>/<action>?<params>. Each request of a tag other than "-"
 is appended to DIR/log/<tag>.log as one line of tab-separated fields:
@@ -23,7 +24,9 @@ Actions:
            deflate=1 (zlib data, Content-Encoding: deflate), ce alone (that
            Content-Encoding on the plain body),
            drop=N (announce the whole length, send N bytes, close),
-           setcookie=<text> (a Set-Cookie header).
+           setcookie=<text> (a Set-Cookie header),
+           location=<url> (a Location header, for a redirect status).
+  listener answer 200 with the name of the listener that took the request.
   never    read the request and never answer (until the client goes away).
   noread   read the request head only, then wait without reading the body.
 """
@@ -175,6 +178,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         try:
             if action in ("never", "noread"):
                 self.hold(action == "never")
+            elif action == "listener":
+                self.reply({"body": self.server.name})
             else:
                 self.reply(params)
         finally:
@@ -220,6 +225,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/octet-stream")
         if "setcookie" in params:
             self.send_header("Set-Cookie", params["setcookie"])
+        if "location" in params:
+            self.send_header("Location", params["location"])
         for name, value in headers:
             self.send_header(name, value)
         if params.get("chunked") == "1":
@@ -316,7 +323,8 @@ def main():
     untrusted = make_server_cert(folder, "untrusted-server", other_key, other_pem)
 
     state = State(folder)
-    servers = [Server("http", state, None), Server("https", state, trusted),
+    servers = [Server("http", state, None), Server("http_other", state, None),
+               Server("https", state, trusted),
                Server("https_untrusted", state, untrusted)]
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()

@@ -315,6 +315,29 @@ TEST_F(HttpExports, RequestsToOneServerShareOneConnection)
     EXPECT_EQ(logged[0].conn, logged[2].conn);
 }
 
+// WinINet follows the redirect under the cached connection and may move that
+// connection to the other server; later requests for the first server must
+// still reach it, and a request in flight on the same connection must not be
+// cut off when the connection leaves the cache.
+TEST_F(HttpExports, ARedirectToAnotherServerLeavesLaterRequestsWithTheirOwn)
+{
+    const std::string tag = uniqueTag("redirect");
+    const std::wstring here = wurl(tag, "listener");
+    const std::wstring away =
+        wurl(tag, "reply?status=302&location=" + httptest::url(tag, "listener", "http_other"));
+    EXPECT_EQ("http", call(here).body);
+
+    Result slow;
+    std::thread inFlight([&slow, &tag] { slow = call(wurl(tag, "reply?delay=1500&body=slow")); });
+    const bool slowArrived = httptest::waitForRequests(tag, 2);
+    EXPECT_EQ("http_other", call(away).body) << "the redirect itself is followed";
+    EXPECT_EQ("http", call(here).body) << "a later request went to the redirect's server";
+    inFlight.join();
+    ASSERT_TRUE(slowArrived);
+    EXPECT_EQ(200, slow.code) << "the request in flight on the dropped connection was cut off";
+    EXPECT_EQ("slow", slow.body);
+}
+
 TEST_F(HttpExports, SixtyFourThreadsEachGetTheirOwnBody)
 {
     const std::string tag = uniqueTag("threads");
