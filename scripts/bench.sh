@@ -3,6 +3,7 @@
 # name contains $1). Each prints its own figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/environment.sh"
 build=${ZEMBO_BENCH_BUILD_DIR:-$here/build-bench}
 "$here/scripts/install-deps.sh"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw32.cmake" \

@@ -3,6 +3,7 @@
 # under Wine (in a prefix inside the build tree) and Xvfb.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/environment.sh"
 build=${ZEMBO_TEST_BUILD_DIR:-$here/build-test}
 jobs=$(nproc)
 # Wine derives the ANSI code page from the locale; the tests expect 1252.
