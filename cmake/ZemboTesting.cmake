@@ -1,5 +1,8 @@
 # Test executables run under Wine in a prefix inside the build tree, so a
 # test never touches the user's own prefix.
+if(NOT ZEMBO_WINE)
+  message(FATAL_ERROR "The tests run under Wine, which is not installed: run scripts/install-deps.sh")
+endif()
 set(ZEMBO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the tests")
 set(ZEMBO_TEST_ENV
     "WINEPREFIX=${ZEMBO_WINEPREFIX}"

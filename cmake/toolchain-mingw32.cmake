@@ -1,4 +1,5 @@
-# Cross build for 32-bit Windows with Debian's MinGW-w64 (posix thread model).
+# Cross build for 32-bit Windows with Debian's MinGW-w64 (posix thread model),
+# for the library and for hosts (installed beside the package config).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -15,6 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Packages may live outside the sysroot (a host finds dist/ this way).
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Test executables run under Wine.
-find_program(ZEMBO_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEMBO_WINE})
+# Programs built here run under Wine (the tests, a host's own checks), when
+# it is installed.
+find_program(ZEMBO_WINE wine)
+if(ZEMBO_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEMBO_WINE})
+endif()

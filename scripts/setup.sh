@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the DLL into dist/ (DLL, import library,
-# header, CMake package config), then builds the demo host against dist/ and
-# runs it under Wine.
+# Installs what is missing, builds the DLL into dist/ (the DLL stripped, with
+# its debug information beside it, the import library, the header, the CMake
+# package config and the toolchain file for hosts), then builds the demo host
+# against dist/, as a host author would, and runs it under Wine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/environment.sh"
 build=$here/build-dist
 dist=$here/dist
 jobs=$(nproc)
@@ -17,14 +19,13 @@ cmake -S "$here" -B "$build" \
 cmake --build "$build" -j"$jobs"
 cmake --install "$build" >/dev/null
 echo "dist/ holds:"
-(cd "$dist" && find . -type f | sort | sed 's/^/  /')
+(cd "$dist" && find . -type f -printf "  %P (%s bytes)\n" | sort)
 
 demo_build=$here/build-demo
 cmake -S "$here/examples/demo_host" -B "$demo_build" \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw32.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$dist/lib/cmake/ZemboUtilityLib/toolchain-mingw32.cmake" \
   -DCMAKE_PREFIX_PATH="$dist" >/dev/null
 cmake --build "$demo_build" -j"$jobs"
-cp "$dist/bin/ZemboUtilityLib.dll" "$demo_build/"
 
 export WINEPREFIX=$demo_build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
 if [ ! -d "$WINEPREFIX" ]; then
