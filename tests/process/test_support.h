@@ -42,10 +42,12 @@ inline bool fileExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Waits until `ready()` holds, for at most about `boundMs` milliseconds (ten
-// seconds unless given); the bound only keeps a broken run from hanging.
+// Waits until `ready()` holds, for at most about `boundMs` milliseconds (a
+// minute unless given: the first helper started in a new prefix waits for
+// Wine's first display start and font caches, which took over ten seconds on
+// a cold machine). The bound only keeps a broken run from hanging.
 template <class Predicate>
-bool waitFor(Predicate ready, DWORD boundMs = 10000)
+bool waitFor(Predicate ready, DWORD boundMs = 60000)
 {
     for (DWORD waited = 0; waited < boundMs; waited += 50) {
         if (ready()) {
