@@ -14,9 +14,11 @@
 #
 # Needs root (mounts and chroot), the network to the machine's Debian mirror
 # and about ten minutes; it is not part of CI. The second command runs in a
-# network namespace of its own with only loopback: its fixed probe port and
-# its X display cannot meet another test run on this machine, and it shows
-# that the first command installed everything the suite needs.
+# network namespace of its own: its fixed probe port and its X display cannot
+# meet another test run on this machine, and it shows that the first command
+# installed everything the suite needs. Besides loopback the namespace has one
+# link, to nowhere, as its default route: Wine reports a machine without a
+# default route as offline.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/environment.sh"
@@ -165,8 +167,15 @@ in_root() {   # <command run from the repository's folder>
   env -i "$(command -v chroot)" "$root" /bin/sh -c "cd $repo_in_root && $1"
 }
 in_root_without_network() {
-  env -i "$(command -v unshare)" --net /bin/sh -c \
-    "$(command -v ip) link set lo up && exec $(command -v chroot) $root /bin/sh -c 'cd $repo_in_root && $1'"
+  local ip
+  ip=$(command -v ip)
+  env -i "$(command -v unshare)" --net /bin/sh -c "set -e
+    $ip link set lo up
+    $ip link add zembo0 type veth peer name zembo1
+    $ip link set zembo0 up
+    $ip link set zembo1 up
+    $ip route add default dev zembo0
+    exec $(command -v chroot) $root /bin/sh -c 'cd $repo_in_root && $1'"
 }
 
 echo "fresh Debian 12 in $work, mirror $mirror${keyring:+, keyring $keyring}"
