@@ -16,9 +16,11 @@
 # and about ten minutes; it is not part of CI. The second command runs in a
 # network namespace of its own: its fixed probe port and its X display cannot
 # meet another test run on this machine, and it shows that the first command
-# installed everything the suite needs. Besides loopback the namespace has one
-# link, to nowhere, as its default route: Wine reports a machine without a
-# default route as offline.
+# installed everything the suite needs. Besides loopback the namespace has a
+# pair of linked interfaces, one with a documentation address (192.0.2.1) and
+# a default route through the other, which answers nothing: Wine reports a
+# machine without an address and a default route as offline, and no packet
+# leaves the namespace.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/environment.sh"
@@ -172,9 +174,10 @@ in_root_without_network() {
   env -i "$(command -v unshare)" --net /bin/sh -c "set -e
     $ip link set lo up
     $ip link add zembo0 type veth peer name zembo1
+    $ip addr add 192.0.2.1/24 dev zembo0
     $ip link set zembo0 up
     $ip link set zembo1 up
-    $ip route add default dev zembo0
+    $ip route add default via 192.0.2.2
     exec $(command -v chroot) $root /bin/sh -c 'cd $repo_in_root && $1'"
 }
 
