@@ -10,7 +10,8 @@
 #
 # REPOSITORY is anything git can clone; by default the repository this script
 # lives in, at its HEAD (commits only: the working tree's changes are not
-# taken). ZEMBO_FRESH_LOGS=DIR keeps the full logs in DIR.
+# taken). ZEMBO_FRESH_LOGS=DIR keeps the full logs in DIR; ZEMBO_FRESH_TAIL=N
+# prints the last N lines of each step (25).
 #
 # Needs root (mounts and chroot), the network to the machine's Debian mirror
 # and about ten minutes; it is not part of CI. The second command runs in a
@@ -62,6 +63,7 @@ logs=$work/logs
 repo_in_root=/work/ZemboUtilityLib
 mkdir -p "$root" "$logs"
 step_pid=
+step_name=
 
 # Mount points under $work, innermost first.
 mounts_under_work() {
@@ -83,6 +85,7 @@ cleanup() {
   trap - EXIT INT TERM HUP
   if [ -n "$step_pid" ] && kill -0 "$step_pid" 2>/dev/null; then
     kill "$step_pid" 2>/dev/null
+    echo "== $step_name: stopped"
   fi
   pids=$(processes_in_root)
   if [ -n "$pids" ]; then
@@ -125,6 +128,7 @@ step() {
   start=$(date +%s)
   "$@" >"$log" 2>&1 </dev/null &
   step_pid=$!
+  step_name=$name
   rc=0
   wait "$step_pid" || rc=$?
   step_pid=
