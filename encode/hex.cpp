@@ -91,6 +91,9 @@ long long hex_to_dec_value(const char* text, int count)
     // 2^63: the first sum that a signed 64-bit value cannot hold.
     const double limit = std::ldexp(1.0, 63);
     long long value = 0;
+    if (count <= 0) {
+        return value;  // also keeps count - 1 from overflowing at INT_MIN
+    }
     for (int i = count - 1; i >= 0; --i) {
         const int digit = upperDigitValue(text[i]);
         if (digit <= 0) {

@@ -140,6 +140,8 @@ TEST(HexExports, HexToDecReadsCountCharactersFromTheEnd)
         {"FF", 1, 15, "only count characters are read"},
         {"FF", 0, 0, "count 0"},
         {"FF", -3, 0, "negative count"},
+        {"FF", INT_MIN, 0, "smallest count: nothing is read"},
+        {"FF", INT_MIN + 1, 0, "smallest count but one: nothing is read"},
         {std::string("1\0" "1", 3), 3, 257, "a zero byte is a non-digit that keeps its place"},
         {"FFFFFFFFFFFFFF", 14, 72057594037927936LL, "double arithmetic rounds beyond 2^53"},
         {"7FFFFFFFFFFFFC00", 16, 9223372036854774784LL, "largest double below 2^63 stays"},
