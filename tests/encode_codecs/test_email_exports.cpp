@@ -110,6 +110,7 @@ TEST(EmailExports, EqualNoCaseFoldsAsciiAndNeedsEqualLengths)
         {L"", L"", true, "two empty texts"},
         {L"abc", L"abd", false, "different letters"},
         {L"a-b", L"a_b", false, "punctuation is not folded"},
+        {L"\u00C9", L"\u00E9", false, "only ASCII letters are folded: E acute stays apart"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, ZH_ENCODE::equal_no_case(c.first, c.second)) << c.why;
