@@ -1,46 +1,65 @@
-// Throughput of the base64 and URL codecs through the exports, in MB/s of
-// input: each codec runs over a 16 MB input for about a second.
-#include <chrono>
+// Throughput of the codec exports through the DLL beside their string-level
+// routines, in MB/s of input (10^6 bytes per second, best of 5 calls on a
+// 16 MiB input). Each line is "<name> <export> <export, exact buffer> <core>":
+// the first export figure has a buffer of room for the longest result the
+// input could give, the second one of exactly the result's length plus one
+// (a host's second call after asking for the length). bench/codecs.sh sets
+// the figures beside Python's.
+#include "external/util/win32.h"
+
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "external/util/win32.h"
-
 #include "ZemboUtilityLib.h"
+#include "encode/base64.h"
+#include "encode/hex.h"
+#include "encode/md5_str.h"
+#include "encode/url.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Export = int (*)(const char*, char*, unsigned int, unsigned int*);
+const size_t kInputBytes = 16u << 20;
+const int kRuns = 5;
 
-const size_t kInputBytes = 16u * 1024 * 1024;
-const double kSecondsPerFigure = 1.0;
-
-// Repeats `fn` over `input` until a second has passed; MB/s of input, or a
-// negative figure when the export fails.
-double throughput(Export fn, const std::string& input, size_t outputBytes)
+double seconds()
 {
-    std::vector<char> buffer(outputBytes + 1);
-    const unsigned int capacity = static_cast<unsigned int>(buffer.size());
-    unsigned int length = 0;
-    int runs = 0;
-    const Clock::time_point start = Clock::now();
-    double seconds = 0;
-    do {
-        if (fn(input.c_str(), buffer.data(), capacity, &length) != 0) {
-            return -1;
-        }
-        ++runs;
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (seconds < kSecondsPerFigure);
-    return static_cast<double>(input.size()) * runs / seconds / (1024.0 * 1024.0);
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Bytes 1..255 (an export's input ends at its first zero byte).
-std::string binaryInput()
+// Best rate of kRuns runs of `work` over `bytes` of input; negative when a
+// run fails.
+double bestRate(double bytes, const std::function<bool()>& work)
 {
-    std::string bytes(kInputBytes, '\0');
+    double best = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const double start = seconds();
+        if (!work()) {
+            return -1;
+        }
+        const double rate = bytes / (seconds() - start) / 1e6;
+        if (rate > best) {
+            best = rate;
+        }
+    }
+    return best;
+}
+
+volatile size_t sink;
+
+// Bytes 1..255 (an export's input ends at its first zero byte).
+std::string binaryInput(size_t size)
+{
+    std::string bytes(size, '\0');
     unsigned int x = 12345;
     for (char& c : bytes) {
         x = x * 1103515245u + 12345u;
@@ -51,42 +70,122 @@ std::string binaryInput()
 
 // Query-string-like text: mostly letters and digits, with spaces, marks and
 // UTF-8 sequences that need escapes.
-std::string urlInput()
+std::string urlInput(size_t size)
 {
     const char* pieces[] = {"name", "=", "value", " ", "&", "caf\xC3\xA9", "2024", "/", "-", "~"};
     std::string text;
-    text.reserve(kInputBytes + 16);
+    text.reserve(size + 16);
     unsigned int x = 777;
-    while (text.size() < kInputBytes) {
+    while (text.size() < size) {
         x = x * 1103515245u + 12345u;
         text += pieces[(x >> 16) % 10];
     }
-    text.resize(kInputBytes);
+    text.resize(size);
     return text;
+}
+
+std::wstring widen(const std::string& utf8)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
+    return wide;
+}
+
+template <class Char>
+using Export = int (*)(const Char*, Char*, unsigned int, unsigned int*);
+
+// One export on one input, with its string-level routine.
+template <class Char>
+void report(const char* name, Export<Char> fn, const std::basic_string<Char>& input,
+            size_t roomyCapacity, const std::function<size_t()>& core)
+{
+    const double bytes = static_cast<double>(input.size() * sizeof(Char));
+    std::vector<Char> buffer(roomyCapacity);
+    unsigned int length = 0;
+    const double roomy = bestRate(bytes, [&] {
+        return fn(input.c_str(), buffer.data(), static_cast<unsigned int>(buffer.size()),
+                  &length) == 0;
+    });
+    fn(input.c_str(), buffer.data(), 0, &length);
+    const unsigned int exactCapacity = length + 1;
+    const double exact = bestRate(bytes, [&] {
+        return fn(input.c_str(), buffer.data(), exactCapacity, &length) == 0;
+    });
+    const double coreRate = bestRate(bytes, [&] {
+        sink = core();
+        return true;
+    });
+    std::printf("%s %.1f %.1f %.1f\n", name, roomy, exact, coreRate);
+    std::fflush(stdout);
+}
+
+const unsigned char* bytesOf(const std::string& s)
+{
+    return reinterpret_cast<const unsigned char*>(s.data());
 }
 
 }  // namespace
 
 int main()
 {
-    const std::string binary = binaryInput();
-    const size_t base64Size = binary.size() / 3 * 4 + binary.size() / 57 * 2 + 8;
-    std::vector<char> encoded(base64Size + 1);
-    unsigned int encodedLength = 0;
-    if (ZH_ENCODE::encode_base64(binary.c_str(), encoded.data(),
-                                 static_cast<unsigned int>(encoded.size()), &encodedLength) != 0) {
-        std::printf("base64 encode failed\n");
-        return 1;
-    }
-    const std::string text(encoded.data(), encodedLength);
-    const std::string url = urlInput();
+    const std::string binary = binaryInput(kInputBytes);
+    const std::string base64 = encode_base64_str(binary).substr(0, kInputBytes);
+    const std::string hex = binary_to_hex_str(binary.substr(0, kInputBytes / 2), false);
+    const std::string url = urlInput(kInputBytes);
+    const std::string escaped = encode_url_str(url).substr(0, kInputBytes);
+    const std::wstring wide = widen(url).substr(0, kInputBytes / 2);
 
-    std::printf("%-22s %10s\n", "codec (16 MB input)", "MB/s");
-    std::printf("%-22s %10.1f\n", "base64 encode",
-                throughput(&ZH_ENCODE::encode_base64, binary, base64Size));
-    std::printf("%-22s %10.1f\n", "base64 decode",
-                throughput(&ZH_ENCODE::decode_base64, text, binary.size() + 8));
-    std::printf("%-22s %10.1f\n", "URL encode",
-                throughput(static_cast<Export>(&ZH_ENCODE::encode_url), url, url.size() * 3));
+    report<char>("encode_base64", &ZH_ENCODE::encode_base64, binary, kInputBytes / 3 * 4 * 2,
+                 [&] { return encode_base64_buf(bytesOf(binary), static_cast<int>(binary.size())).size(); });
+    report<char>("decode_base64", &ZH_ENCODE::decode_base64, base64, kInputBytes + 16,
+                 [&] { return decode_base64_buf(base64.data(), static_cast<int>(base64.size())).size(); });
+    report<char>("binary_to_hex", [](const char* in, char* b, unsigned int c, unsigned int* l) {
+                     return ZH_ENCODE::binary_to_hex(in, b, c, l, false);
+                 },
+                 binary, kInputBytes * 2 + 16, [&] { return binary_to_hex_str(binary, false).size(); });
+    report<char>("hex_to_binary", &ZH_ENCODE::hex_to_binary, hex, kInputBytes + 16,
+                 [&] { return hex_to_binary_str(hex).size(); });
+    report<char>("encode_url", &ZH_ENCODE::encode_url, url, kInputBytes * 3 + 16,
+                 [&] { return encode_url_str(url).size(); });
+    report<char>("encode_form", &ZH_ENCODE::encode_form, url, kInputBytes * 3 + 16,
+                 [&] { return encode_form_str(url).size(); });
+    report<char>("decode_url", &ZH_ENCODE::decode_url, escaped, kInputBytes + 16,
+                 [&] { return decode_url_str(escaped).size(); });
+    report<wchar_t>("encode_url(wide)", &ZH_ENCODE::encode_url, wide, kInputBytes * 5,
+                    [&] { return encode_url_wstr(wide).size(); });
+    report<wchar_t>("encode_form(wide)", &ZH_ENCODE::encode_form, wide, kInputBytes * 5,
+                    [&] { return encode_form_wstr(wide).size(); });
+    report<wchar_t>("encode_md5(wide)", &ZH_ENCODE::encode_md5, wide, 64,
+                    [&] { return encode_md5_wstr(wide).size(); });
+
+    // MD5 of a 16 MiB file, narrow and wide path.
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring widePath = std::wstring(folder) + L"zembo_bench_md5.bin";
+    char narrowFolder[MAX_PATH];
+    GetTempPathA(MAX_PATH, narrowFolder);
+    const std::string narrowPath = std::string(narrowFolder) + "zembo_bench_md5.bin";
+    {
+        std::ofstream file(narrowPath.c_str(), std::ios::binary);
+        file.write(binary.data(), static_cast<std::streamsize>(binary.size()));
+    }
+    char digest[40];
+    wchar_t wideDigest[40];
+    const double size = static_cast<double>(binary.size());
+    const double narrowFile = bestRate(size, [&] {
+        return ZH_ENCODE::encode_file_md5(narrowPath.c_str(), digest, 40, nullptr) == 0;
+    });
+    const double wideFile = bestRate(size, [&] {
+        return ZH_ENCODE::encode_file_md5(widePath.c_str(), wideDigest, 40, nullptr) == 0;
+    });
+    const double coreFile = bestRate(size, [&] {
+        sink = encode_file_md5_str(narrowPath).size();
+        return true;
+    });
+    std::printf("encode_file_md5 %.1f %.1f %.1f\n", narrowFile, narrowFile, coreFile);
+    std::printf("encode_file_md5(wide) %.1f %.1f %.1f\n", wideFile, wideFile, coreFile);
+    DeleteFileW(widePath.c_str());
     return 0;
 }
