@@ -15,10 +15,10 @@ inline uint32_t rotateLeft(uint32_t value, int shift)
     return (value << shift) | (value >> (32 - shift));
 }
 
-// The round functions of RFC 1321, in forms that need one operation less.
+// The round functions of RFC 1321, in forms that leave as little as
+// possible after x, the word the previous step has just made.
 inline uint32_t roundF(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t roundG(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-inline uint32_t roundH(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+inline uint32_t roundH(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y ^ z); }
 inline uint32_t roundI(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
 }  // namespace
@@ -26,8 +26,18 @@ inline uint32_t roundI(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z)
 // One step: a = b + ((a + f(b, c, d) + word + constant) <<< shift).
 #define MD5_STEP(f, a, b, c, d, word, constant, shift)    \
     do {                                                   \
-        (a) += f((b), (c), (d)) + (word) + (constant);     \
+        (a) += (word) + (constant);                        \
+        (a) += f((b), (c), (d));                           \
         (a) = rotateLeft((a), (shift)) + (b);              \
+    } while (0)
+
+// Round 2's G(x, y, z) = (x & z) | (y & ~z): its two terms share no bit, so
+// they are added one at a time and only x & z waits for x.
+#define MD5_STEP_G(a, b, c, d, word, constant, shift)    \
+    do {                                                  \
+        (a) += (word) + (constant) + ((c) & ~(d));        \
+        (a) += (b) & (d);                                 \
+        (a) = rotateLeft((a), (shift)) + (b);             \
     } while (0)
 
 MD5::MD5()
@@ -218,22 +228,22 @@ void MD5::transform(const unsigned char* block)
     MD5_STEP(roundF, c, d, a, b, x(14), 0xa679438eu, 17);
     MD5_STEP(roundF, b, c, d, a, x(15), 0x49b40821u, 22);
 
-    MD5_STEP(roundG, a, b, c, d, x(1), 0xf61e2562u, 5);
-    MD5_STEP(roundG, d, a, b, c, x(6), 0xc040b340u, 9);
-    MD5_STEP(roundG, c, d, a, b, x(11), 0x265e5a51u, 14);
-    MD5_STEP(roundG, b, c, d, a, x(0), 0xe9b6c7aau, 20);
-    MD5_STEP(roundG, a, b, c, d, x(5), 0xd62f105du, 5);
-    MD5_STEP(roundG, d, a, b, c, x(10), 0x02441453u, 9);
-    MD5_STEP(roundG, c, d, a, b, x(15), 0xd8a1e681u, 14);
-    MD5_STEP(roundG, b, c, d, a, x(4), 0xe7d3fbc8u, 20);
-    MD5_STEP(roundG, a, b, c, d, x(9), 0x21e1cde6u, 5);
-    MD5_STEP(roundG, d, a, b, c, x(14), 0xc33707d6u, 9);
-    MD5_STEP(roundG, c, d, a, b, x(3), 0xf4d50d87u, 14);
-    MD5_STEP(roundG, b, c, d, a, x(8), 0x455a14edu, 20);
-    MD5_STEP(roundG, a, b, c, d, x(13), 0xa9e3e905u, 5);
-    MD5_STEP(roundG, d, a, b, c, x(2), 0xfcefa3f8u, 9);
-    MD5_STEP(roundG, c, d, a, b, x(7), 0x676f02d9u, 14);
-    MD5_STEP(roundG, b, c, d, a, x(12), 0x8d2a4c8au, 20);
+    MD5_STEP_G(a, b, c, d, x(1), 0xf61e2562u, 5);
+    MD5_STEP_G(d, a, b, c, x(6), 0xc040b340u, 9);
+    MD5_STEP_G(c, d, a, b, x(11), 0x265e5a51u, 14);
+    MD5_STEP_G(b, c, d, a, x(0), 0xe9b6c7aau, 20);
+    MD5_STEP_G(a, b, c, d, x(5), 0xd62f105du, 5);
+    MD5_STEP_G(d, a, b, c, x(10), 0x02441453u, 9);
+    MD5_STEP_G(c, d, a, b, x(15), 0xd8a1e681u, 14);
+    MD5_STEP_G(b, c, d, a, x(4), 0xe7d3fbc8u, 20);
+    MD5_STEP_G(a, b, c, d, x(9), 0x21e1cde6u, 5);
+    MD5_STEP_G(d, a, b, c, x(14), 0xc33707d6u, 9);
+    MD5_STEP_G(c, d, a, b, x(3), 0xf4d50d87u, 14);
+    MD5_STEP_G(b, c, d, a, x(8), 0x455a14edu, 20);
+    MD5_STEP_G(a, b, c, d, x(13), 0xa9e3e905u, 5);
+    MD5_STEP_G(d, a, b, c, x(2), 0xfcefa3f8u, 9);
+    MD5_STEP_G(c, d, a, b, x(7), 0x676f02d9u, 14);
+    MD5_STEP_G(b, c, d, a, x(12), 0x8d2a4c8au, 20);
 
     MD5_STEP(roundH, a, b, c, d, x(5), 0xfffa3942u, 4);
     MD5_STEP(roundH, d, a, b, c, x(8), 0x8771f681u, 11);
