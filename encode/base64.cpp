@@ -1,9 +1,13 @@
 #include "encode/base64.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
-// Characters per output line before the CR LF.
+// Characters per output line before the CR LF, and full groups per line.
 const size_t kLineLength = 76;
+const size_t kGroupsPerLine = kLineLength / 4;
 
 // Alphabet value of each code 0..122 ('z'); 0 for every other code.
 struct DecodeTableType {
@@ -19,19 +23,66 @@ struct DecodeTableType {
 
 constexpr DecodeTableType DecodeTable;
 
+// The two characters of every 12-bit value, the first in the low byte.
+struct PairTable {
+    uint16_t pair[4096];
+
+    constexpr PairTable() : pair()
+    {
+        for (int v = 0; v < 4096; ++v) {
+            pair[v] = static_cast<uint16_t>(static_cast<unsigned char>(EncodeTable[v >> 6]) |
+                                            (static_cast<unsigned char>(EncodeTable[v & 63]) << 8));
+        }
+    }
+};
+
+constexpr PairTable kPairs;
+
+// The value of `c`; codes outside the table (above 'z', or bytes of 0x80 and
+// more) read as 0.
+constexpr unsigned int decodeValue(unsigned char code)
+{
+    return code < sizeof DecodeTable.value ? static_cast<unsigned int>(DecodeTable.value[code]) : 0;
+}
+
 // True for the 64 characters of the alphabet.
-bool inAlphabet(char c)
+constexpr bool inAlphabet(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '+' || c == '/';
 }
 
-// The value of `c`; codes outside the table (above 'z', or bytes of 0x80 and
-// more) read as 0.
-unsigned int decodeValue(char c)
+// Flags in the top byte of a group word: the group needs the careful path.
+const uint32_t kNotAlphabet = 1u << 24;  // first character outside the alphabet
+const uint32_t kPadThird = 1u << 25;     // '=' in the third place
+const uint32_t kPadFourth = 1u << 26;    // '=' in the fourth place
+
+// For each place of a four-character group, what each character adds to the
+// group's three bytes (first byte lowest), so that the four look-ups OR'ed
+// make the bytes, and the flags above.
+struct GroupTables {
+    uint32_t place[4][256];
+
+    constexpr GroupTables() : place()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const uint32_t v = decodeValue(static_cast<unsigned char>(c));
+            place[0][c] = (v << 2) | (inAlphabet(static_cast<unsigned char>(c)) ? 0 : kNotAlphabet);
+            place[1][c] = (v >> 4) | ((v & 15) << 12);
+            place[2][c] = ((v >> 2) << 8) | ((v & 3) << 22) | (c == '=' ? kPadThird : 0);
+            place[3][c] = (v << 16) | (c == '=' ? kPadFourth : 0);
+        }
+    }
+};
+
+constexpr GroupTables kGroups;
+
+// Writes the four characters of the three bytes at `p`.
+inline void putGroup(const unsigned char* p, char* out)
 {
-    const unsigned char code = static_cast<unsigned char>(c);
-    return code < sizeof DecodeTable.value ? static_cast<unsigned int>(DecodeTable.value[code]) : 0;
+    const uint32_t n = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    const uint32_t w = kPairs.pair[n >> 12] | (static_cast<uint32_t>(kPairs.pair[n & 0xFFF]) << 16);
+    std::memcpy(out, &w, 4);
 }
 
 }  // namespace
@@ -47,43 +98,48 @@ std::string encode_base64_buf(const unsigned char* data, int length)
     if (data == nullptr || length <= 0) {
         return std::string();
     }
-    const size_t groups = static_cast<size_t>(length) / 3;
-    const size_t rest = static_cast<size_t>(length) - groups * 3;
-    const size_t groupsPerLine = kLineLength / 4;
-    std::string text(groups * 4 + groups / groupsPerLine * 2 + (rest != 0 ? 4 : 0), '\0');
-    char* out = &text[0];
-    size_t line = 0;
+    const size_t size = static_cast<size_t>(length);
+    std::string text(encode_base64_size(size), '\0');
+    encode_base64_into(data, size, &text[0]);
+    return text;
+}
+
+size_t encode_base64_size(size_t length)
+{
+    const size_t groups = length / 3;
+    return groups * 4 + groups / kGroupsPerLine * 2 + (length % 3 != 0 ? 4 : 0);
+}
+
+void encode_base64_into(const unsigned char* data, size_t length, char* out)
+{
     const unsigned char* p = data;
-    for (size_t g = 0; g < groups; ++g, p += 3) {
-        const unsigned int b0 = p[0];
-        const unsigned int b1 = p[1];
-        const unsigned int b2 = p[2];
-        *out++ = EncodeTable[b0 >> 2];
-        *out++ = EncodeTable[((b0 << 4) | (b1 >> 4)) & 63];
-        *out++ = EncodeTable[((b1 << 2) | (b2 >> 6)) & 63];
-        *out++ = EncodeTable[b2 & 63];
-        line += 4;
-        if (line == kLineLength) {
-            *out++ = '\r';
-            *out++ = '\n';
-            line = 0;
+    size_t groups = length / 3;
+    for (; groups >= kGroupsPerLine; groups -= kGroupsPerLine) {
+        for (size_t g = 0; g < kGroupsPerLine; ++g, p += 3, out += 4) {
+            putGroup(p, out);
         }
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
     }
+    for (; groups > 0; --groups, p += 3, out += 4) {
+        putGroup(p, out);
+    }
+    const size_t rest = length % 3;
     if (rest == 1) {
         const unsigned int b0 = p[0];
-        *out++ = EncodeTable[b0 >> 2];
-        *out++ = EncodeTable[(b0 & 3) << 4];
-        *out++ = '=';
-        *out++ = '=';
+        out[0] = EncodeTable[b0 >> 2];
+        out[1] = EncodeTable[(b0 & 3) << 4];
+        out[2] = '=';
+        out[3] = '=';
     } else if (rest == 2) {
         const unsigned int b0 = p[0];
         const unsigned int b1 = p[1];
-        *out++ = EncodeTable[b0 >> 2];
-        *out++ = EncodeTable[((b0 & 3) << 4) | (b1 >> 4)];
-        *out++ = EncodeTable[(b1 & 15) << 2];
-        *out++ = '=';
+        out[0] = EncodeTable[b0 >> 2];
+        out[1] = EncodeTable[((b0 & 3) << 4) | (b1 >> 4)];
+        out[2] = EncodeTable[(b1 & 15) << 2];
+        out[3] = '=';
     }
-    return text;
 }
 
 std::string decode_base64_str(const std::string& text)
@@ -97,28 +153,54 @@ std::string decode_base64_buf(const char* data, int length)
     if (data == nullptr || length <= 0) {
         return bytes;
     }
+    const size_t size = static_cast<size_t>(length);
+    bytes.resize(decode_base64_bound(size) + 1);
+    bytes.resize(decode_base64_into(data, size, &bytes[0]));
+    return bytes;
+}
+
+size_t decode_base64_bound(size_t length)
+{
     // A group gives at most 3 bytes for 4 characters, and the last group
     // cut by the end at most 3 for whatever is left.
-    bytes.resize(static_cast<size_t>(length) / 4 * 3 + 3);
-    char* out = &bytes[0];
-    const size_t end = static_cast<size_t>(length);
+    return length / 4 * 3 + 3;
+}
+
+size_t decode_base64_into(const char* data, size_t length, char* out)
+{
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
+    char* const start = out;
+    const size_t end = length;
     // A place at or past the end reads as a character of value 0 that is not '='.
-    auto at = [data, end](size_t i) { return i < end ? data[i] : '\0'; };
+    auto at = [d, end](size_t i) -> unsigned char { return i < end ? d[i] : 0; };
     size_t pos = 0;
     while (pos < end) {
-        if (!inAlphabet(data[pos])) {
+        if (end - pos >= 4) {
+            // Four characters in place: when none is special, the group's
+            // bytes come straight from the tables, and the word's top byte,
+            // zero, lands where the next group or the terminator goes.
+            const uint32_t w = kGroups.place[0][d[pos]] | kGroups.place[1][d[pos + 1]] |
+                               kGroups.place[2][d[pos + 2]] | kGroups.place[3][d[pos + 3]];
+            if ((w >> 24) == 0) {
+                std::memcpy(out, &w, 4);
+                out += 3;
+                pos += 4;
+                continue;
+            }
+        }
+        if (!inAlphabet(d[pos])) {
             ++pos;
             continue;
         }
-        unsigned int n = (decodeValue(data[pos]) << 18) | (decodeValue(at(pos + 1)) << 12);
+        unsigned int n = (decodeValue(d[pos]) << 18) | (decodeValue(at(pos + 1)) << 12);
         *out++ = static_cast<char>((n >> 16) & 0xFF);
         size_t taken = 2;
-        const char c3 = at(pos + 2);
+        const unsigned char c3 = at(pos + 2);
         if (c3 != '=') {
             n |= decodeValue(c3) << 6;
             *out++ = static_cast<char>((n >> 8) & 0xFF);
             taken = 3;
-            const char c4 = at(pos + 3);
+            const unsigned char c4 = at(pos + 3);
             if (c4 != '=') {
                 n |= decodeValue(c4);
                 *out++ = static_cast<char>(n & 0xFF);
@@ -127,6 +209,5 @@ std::string decode_base64_buf(const char* data, int length)
         }
         pos += taken;
     }
-    bytes.resize(static_cast<size_t>(out - bytes.data()));
-    return bytes;
+    return static_cast<size_t>(out - start);
 }

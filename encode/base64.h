@@ -16,6 +16,13 @@ std::string encode_base64_str(const std::string& bytes);
 // when that group is the last one; the padded ending never ends in CR LF.
 std::string encode_base64_buf(const unsigned char* data, int length);
 
+// The length of the base64 text of `length` bytes, line breaks included.
+size_t encode_base64_size(size_t length);
+
+// Writes the encode_base64_size(length) characters of the base64 text of
+// `length` bytes at `data` to `out` (no terminator).
+void encode_base64_into(const unsigned char* data, size_t length, char* out);
+
 // The bytes of base64 text (see decode_base64_buf).
 std::string decode_base64_str(const std::string& text);
 
@@ -27,5 +34,14 @@ std::string decode_base64_str(const std::string& text);
 // cut by the end still gives three bytes. Never fails; reads nothing past
 // `length`.
 std::string decode_base64_buf(const char* data, int length);
+
+// The most bytes that `length` characters of base64 can decode to.
+size_t decode_base64_bound(size_t length);
+
+// Writes the bytes of `length` characters of base64 at `data` to `out` and
+// returns their number, as decode_base64_buf decodes them. `out` has room for
+// decode_base64_bound(length) + 1 bytes: a zero byte may be written just
+// after the result.
+size_t decode_base64_into(const char* data, size_t length, char* out);
 
 #endif  // ZEMBO_ENCODE_BASE64_H

@@ -2,13 +2,20 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 // True for 0-9, A-F and a-f.
-bool isHexDigit(char c)
+constexpr bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+constexpr int digitValue(char c)
+{
+    return c <= '9' ? c - '0' : c <= 'F' ? c - 'A' + 10 : c - 'a' + 10;
 }
 
 // Digit value of `c` for hex_to_dec_value, or -1 when it is not a digit there.
@@ -21,6 +28,49 @@ int upperDigitValue(char c)
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// The two digits of every byte, the high one in the low byte.
+struct DigitPairs {
+    uint16_t pair[256];
+
+    constexpr explicit DigitPairs(const char* digits) : pair()
+    {
+        for (int b = 0; b < 256; ++b) {
+            pair[b] = static_cast<uint16_t>(static_cast<unsigned char>(digits[b >> 4]) |
+                                            (static_cast<unsigned char>(digits[b & 15]) << 8));
+        }
+    }
+};
+
+constexpr DigitPairs kUpperPairs(kHexDigitsUpper);
+constexpr DigitPairs kLowerPairs(kHexDigitsLower);
+
+// Set in a pair's entry when either character is not a hex digit.
+const uint32_t kNotAPair = 0x100;
+
+// The byte of every two characters as they lie in memory (the high digit
+// first, so in the low byte of the index), or kNotAPair.
+struct BytePairs {
+    uint16_t value[65536];
+
+    constexpr BytePairs() : value()
+    {
+        for (int i = 0; i < 65536; ++i) {
+            const char high = static_cast<char>(i & 0xFF);
+            const char low = static_cast<char>(i >> 8);
+            value[i] = isHexDigit(high) && isHexDigit(low)
+                           ? static_cast<uint16_t>(digitValue(high) * 16 + digitValue(low))
+                           : static_cast<uint16_t>(kNotAPair);
+        }
+    }
+};
+
+constexpr BytePairs kBytePairs;
+
+inline uint32_t pairValue(unsigned char high, unsigned char low)
+{
+    return kBytePairs.value[high | (low << 8)];
 }
 
 }  // namespace
@@ -45,31 +95,66 @@ std::string dec_to_hex_str(long long value)
 
 std::string binary_to_hex_str(const std::string& bytes, bool upper)
 {
-    const char* table = upper ? kHexDigitsUpper : kHexDigitsLower;
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        text.push_back(table[b >> 4]);
-        text.push_back(table[b & 15]);
-    }
+    std::string text(bytes.size() * 2, '\0');
+    binary_to_hex_into(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), upper,
+                       &text[0]);
     return text;
+}
+
+void binary_to_hex_into(const unsigned char* data, size_t length, bool upper, char* out)
+{
+    const uint16_t* pairs = upper ? kUpperPairs.pair : kLowerPairs.pair;
+    size_t i = 0;
+    for (; length - i >= 4; i += 4, out += 8) {
+        const uint32_t first = pairs[data[i]] | (static_cast<uint32_t>(pairs[data[i + 1]]) << 16);
+        const uint32_t second = pairs[data[i + 2]] | (static_cast<uint32_t>(pairs[data[i + 3]]) << 16);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + 4, &second, 4);
+    }
+    for (; i < length; ++i, out += 2) {
+        std::memcpy(out, &pairs[data[i]], 2);
+    }
 }
 
 std::string hex_to_binary_str(const std::string& text)
 {
-    std::string bytes;
-    bytes.reserve(text.size() / 2 + 1);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const char high = text[i];
-        const bool hasLow = i + 1 < text.size();
-        const char low = hasLow ? text[i + 1] : '0';
-        if (!isHexDigit(high) || !isHexDigit(low)) {
+    std::string bytes(hex_to_binary_bound(text.size()), '\0');
+    bytes.resize(hex_to_binary_into(text.data(), text.size(), &bytes[0]));
+    return bytes;
+}
+
+size_t hex_to_binary_bound(size_t length)
+{
+    return length / 2 + length % 2;
+}
+
+size_t hex_to_binary_into(const char* text, size_t length, char* out)
+{
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
+    char* const start = out;
+    size_t i = 0;
+    for (; length - i >= 4; i += 4, out += 2) {
+        uint16_t firstPair;
+        uint16_t secondPair;
+        std::memcpy(&firstPair, d + i, 2);
+        std::memcpy(&secondPair, d + i + 2, 2);
+        const uint32_t first = kBytePairs.value[firstPair];
+        const uint32_t second = kBytePairs.value[secondPair];
+        if (((first | second) & kNotAPair) != 0) {
+            break;  // the loop below finds which pair ends the result
+        }
+        out[0] = static_cast<char>(first);
+        out[1] = static_cast<char>(second);
+    }
+    for (; i < length; i += 2) {
+        // A last digit without a partner takes 0 as its low digit.
+        const uint32_t value = pairValue(d[i], i + 1 < length ? d[i + 1] : '0');
+        if ((value & kNotAPair) != 0) {
             break;
         }
-        bytes.push_back(static_cast<char>(hex_char_value(high) * 16 + hex_char_value(low)));
+        *out++ = static_cast<char>(value);
     }
-    return bytes;
+    return static_cast<size_t>(out - start);
 }
 
 signed char hex_char_value(char c)
