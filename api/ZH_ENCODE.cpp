@@ -1,5 +1,6 @@
-// ZH_ENCODE exports: check the pointers, run the string-level function, hand
-// the result back under the text or list protocol.
+// ZH_ENCODE exports: check the pointers, run the encoding routine on the
+// caller's text in place, hand the result back under the text or list
+// protocol.
 #include "external/util/win32.h"
 
 #include "ZemboUtilityLib.h"
@@ -13,9 +14,11 @@
 #include "encode/email.h"
 #include "encode/hex.h"
 #include "encode/md5_str.h"
+#include "encode/text_length.h"
 #include "encode/url.h"
 
 using api::copyToBuffer;
+using api::writeToBuffer;
 
 namespace ZH_ENCODE {
 
@@ -82,7 +85,11 @@ int binary_to_hex(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(binary_to_hex_str(input, upper), buffer, capacity, length);
+    const size_t size = text_length(input);
+    const auto count = [size] { return size * 2; };
+    return writeToBuffer(size * 2, count, input, size, buffer, capacity, length, [&](char* out) {
+        return binary_to_hex_into(reinterpret_cast<const unsigned char*>(input), size, upper, out);
+    });
 }
 
 int hex_to_binary(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -90,7 +97,10 @@ int hex_to_binary(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(hex_to_binary_str(input), buffer, capacity, length);
+    const size_t size = text_length(input);
+    return writeToBuffer(
+        hex_to_binary_bound(size), [&] { return hex_to_binary_length(input, size); }, input, size,
+        buffer, capacity, length, [&](char* out) { return hex_to_binary_into(input, size, out); });
 }
 
 int hex_to_dec(const char* text, int count, long long* value)
@@ -109,7 +119,12 @@ int encode_base64(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_base64_str(input), buffer, capacity, length);
+    const size_t size = text_length(input);
+    const size_t encoded = encode_base64_size(size);
+    const auto count = [encoded] { return encoded; };
+    return writeToBuffer(encoded, count, input, size, buffer, capacity, length, [&](char* out) {
+        return encode_base64_into(reinterpret_cast<const unsigned char*>(input), size, out);
+    });
 }
 
 int decode_base64(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -117,7 +132,10 @@ int decode_base64(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(decode_base64_str(input), buffer, capacity, length);
+    const size_t size = text_length(input);
+    return writeToBuffer(
+        decode_base64_bound(size), [&] { return decode_base64_length(input, size); }, input, size,
+        buffer, capacity, length, [&](char* out) { return decode_base64_into(input, size, out); });
 }
 
 // ---- URL and form encoding --------------------------------------------------
@@ -127,7 +145,11 @@ int encode_url(const char* input, char* buffer, unsigned int capacity, unsigned 
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_url_str(input), buffer, capacity, length);
+    const size_t size = text_length(input);
+    const size_t encoded = encode_url_size(input, size);
+    const auto count = [encoded] { return encoded; };
+    return writeToBuffer(encoded, count, input, size, buffer, capacity, length,
+                         [&](char* out) { return encode_url_into(input, size, out); });
 }
 
 int encode_url(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
@@ -136,7 +158,12 @@ int encode_url(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_url_wstr(input), buffer, capacity, length);
+    const std::string utf8 = unicode_to_utf8_buf(input, text_length(input));
+    const size_t encoded = encode_url_size(utf8.data(), utf8.size());
+    const auto count = [encoded] { return encoded; };
+    return writeToBuffer(encoded, count, nullptr, 0, buffer, capacity, length, [&](wchar_t* out) {
+        return encode_url_into(utf8.data(), utf8.size(), out);
+    });
 }
 
 int encode_form(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -144,7 +171,11 @@ int encode_form(const char* input, char* buffer, unsigned int capacity, unsigned
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_form_str(input), buffer, capacity, length);
+    const size_t size = text_length(input);
+    const size_t encoded = encode_form_size(input, size);
+    const auto count = [encoded] { return encoded; };
+    return writeToBuffer(encoded, count, input, size, buffer, capacity, length,
+                         [&](char* out) { return encode_form_into(input, size, out); });
 }
 
 int encode_form(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
@@ -153,7 +184,12 @@ int encode_form(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_form_wstr(input), buffer, capacity, length);
+    const std::string utf8 = unicode_to_utf8_buf(input, text_length(input));
+    const size_t encoded = encode_form_size(utf8.data(), utf8.size());
+    const auto count = [encoded] { return encoded; };
+    return writeToBuffer(encoded, count, nullptr, 0, buffer, capacity, length, [&](wchar_t* out) {
+        return encode_form_into(utf8.data(), utf8.size(), out);
+    });
 }
 
 int decode_url(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -161,7 +197,9 @@ int decode_url(const char* input, char* buffer, unsigned int capacity, unsigned 
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(decode_url_str(input), buffer, capacity, length);
+    const size_t size = text_length(input);
+    return writeToBuffer(size, input, size, buffer, capacity, length,
+                         [&](char* out) { return decode_url_into(input, size, out); });
 }
 
 // ---- comparison and e-mail --------------------------------------------------
@@ -200,7 +238,7 @@ int encode_md5(const char* text, char* buffer, unsigned int capacity, unsigned i
     if (text == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_md5_str(text), buffer, capacity, length);
+    return copyToBuffer(encode_md5_buf(text, text_length(text)), buffer, capacity, length);
 }
 
 int encode_md5(const wchar_t* text, wchar_t* buffer, unsigned int capacity,
@@ -209,7 +247,7 @@ int encode_md5(const wchar_t* text, wchar_t* buffer, unsigned int capacity,
     if (text == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    return copyToBuffer(encode_md5_wstr(text), buffer, capacity, length);
+    return copyToBuffer(encode_md5_wbuf(text, text_length(text)), buffer, capacity, length);
 }
 
 int encode_file_md5(const char* path, char* buffer, unsigned int capacity, unsigned int* length)
@@ -273,8 +311,12 @@ int encode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
     if (check != api::Ok) {
         return check;
     }
-    return copyToBuffer(encode_aes_str(keyLength, key, iv, input, mode, offset), buffer,
-                        capacity, length);
+    const size_t size = text_length(input);
+    return writeToBuffer(encode_aes_bound(size), input, size, buffer, capacity, length,
+                         [&](char* out) {
+                             return encode_aes_into(keyLength, key, iv, input, size, mode, offset,
+                                                    out);
+                         });
 }
 
 int decode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
@@ -285,8 +327,10 @@ int decode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
     if (check != api::Ok) {
         return check;
     }
-    return copyToBuffer(decode_aes_str(keyLength, key, iv, input, mode, offset), buffer,
-                        capacity, length);
+    const size_t size = text_length(input);
+    return writeToBuffer(size, input, size, buffer, capacity, length, [&](char* out) {
+        return decode_aes_into(keyLength, key, iv, input, size, mode, offset, out);
+    });
 }
 
 }  // namespace ZH_ENCODE

@@ -4,6 +4,8 @@
 #ifndef ZEMBO_API_TEXT_BUFFER_H
 #define ZEMBO_API_TEXT_BUFFER_H
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -32,6 +34,90 @@ ApiResult copyToBuffer(const std::basic_string<Char>& result, Char* buffer, Size
     }
     if (size != 0) {
         std::memcpy(buffer, result.data(), result.size() * sizeof(Char));
+    }
+    buffer[size] = Char();
+    return Ok;
+}
+
+namespace detail {
+
+// True when the `inputBytes` bytes at `input` and the buffer share a byte;
+// in 64 bits, so that no capacity a caller names can wrap the end.
+template <class Char>
+bool overlaps(const void* input, size_t inputBytes, const Char* buffer, unsigned int capacity)
+{
+    const uint64_t inputStart = reinterpret_cast<uintptr_t>(input);
+    const uint64_t bufferStart = reinterpret_cast<uintptr_t>(buffer);
+    return inputStart < bufferStart + uint64_t(capacity) * sizeof(Char) &&
+           bufferStart < inputStart + inputBytes;
+}
+
+// The result built in a string of bound + 1 units, then copyToBuffer.
+template <class Char, class Write>
+ApiResult writeThroughString(size_t bound, Char* buffer, unsigned int capacity,
+                             unsigned int* length, Write write)
+{
+    std::basic_string<Char> result(bound + 1, Char());
+    result.resize(write(&result[0]));
+    return copyToBuffer(result, buffer, capacity, length);
+}
+
+}  // namespace detail
+
+// The same protocol for a result that `write(out)` puts straight at `out`,
+// returning its length in units; it may write one unit past the result (the
+// terminator's place) and never more. `bound` is the most units the result
+// can have, `count()` gives its exact length without building it. Unless
+// the buffer overlaps the `inputBytes` bytes at `input` (then the result is
+// built in a string and handed to copyToBuffer), the result is written into
+// the buffer itself, after count() has shown that it fits whenever the
+// capacity does not exceed the bound. Either way the caller sees what
+// copyToBuffer gives: the same result, length and code, and no unit of the
+// buffer changes past the terminator, nor any when the call returns 3.
+template <class Char, class Count, class Write>
+ApiResult writeToBuffer(size_t bound, Count count, const void* input, size_t inputBytes,
+                        Char* buffer, unsigned int capacity, unsigned int* length, Write write)
+{
+    if (buffer == nullptr) {
+        return InvalidArgument;
+    }
+    if (detail::overlaps(input, inputBytes, buffer, capacity)) {
+        return detail::writeThroughString(bound, buffer, capacity, length, write);
+    }
+    if (capacity <= bound) {
+        const unsigned int size = static_cast<unsigned int>(count());
+        if (length != nullptr) {
+            *length = size;
+        }
+        if (capacity <= size) {
+            return BufferTooSmall;
+        }
+    }
+    const unsigned int size = static_cast<unsigned int>(write(buffer));
+    if (length != nullptr) {
+        *length = size;
+    }
+    buffer[size] = Char();
+    return Ok;
+}
+
+// The same without a count, where counting costs about as much as building
+// the result, or where building it has effects that every call must have
+// (the AES keystream offset): a capacity that does not exceed the bound
+// builds the result in a string first.
+template <class Char, class Write>
+ApiResult writeToBuffer(size_t bound, const void* input, size_t inputBytes, Char* buffer,
+                        unsigned int capacity, unsigned int* length, Write write)
+{
+    if (buffer == nullptr) {
+        return InvalidArgument;
+    }
+    if (capacity <= bound || detail::overlaps(input, inputBytes, buffer, capacity)) {
+        return detail::writeThroughString(bound, buffer, capacity, length, write);
+    }
+    const unsigned int size = static_cast<unsigned int>(write(buffer));
+    if (length != nullptr) {
+        *length = size;
     }
     buffer[size] = Char();
     return Ok;

@@ -137,14 +137,18 @@ int main()
     const std::string escaped = encode_url_str(url).substr(0, kInputBytes);
     const std::wstring wide = widen(url).substr(0, kInputBytes / 2);
 
+    const int binarySize = static_cast<int>(binary.size());
+    const int base64Size = static_cast<int>(base64.size());
     report<char>("encode_base64", &ZH_ENCODE::encode_base64, binary, kInputBytes / 3 * 4 * 2,
-                 [&] { return encode_base64_buf(bytesOf(binary), static_cast<int>(binary.size())).size(); });
+                 [&] { return encode_base64_buf(bytesOf(binary), binarySize).size(); });
     report<char>("decode_base64", &ZH_ENCODE::decode_base64, base64, kInputBytes + 16,
-                 [&] { return decode_base64_buf(base64.data(), static_cast<int>(base64.size())).size(); });
-    report<char>("binary_to_hex", [](const char* in, char* b, unsigned int c, unsigned int* l) {
-                     return ZH_ENCODE::binary_to_hex(in, b, c, l, false);
-                 },
-                 binary, kInputBytes * 2 + 16, [&] { return binary_to_hex_str(binary, false).size(); });
+                 [&] { return decode_base64_buf(base64.data(), base64Size).size(); });
+    report<char>(
+        "binary_to_hex",
+        [](const char* in, char* b, unsigned int c, unsigned int* l) {
+            return ZH_ENCODE::binary_to_hex(in, b, c, l, false);
+        },
+        binary, kInputBytes * 2 + 16, [&] { return binary_to_hex_str(binary, false).size(); });
     report<char>("hex_to_binary", &ZH_ENCODE::hex_to_binary, hex, kInputBytes + 16,
                  [&] { return hex_to_binary_str(hex).size(); });
     report<char>("encode_url", &ZH_ENCODE::encode_url, url, kInputBytes * 3 + 16,

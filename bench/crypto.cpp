@@ -115,13 +115,13 @@ int main()
                                              buffer.data(), capacity, nullptr) == 0;
             });
             const double encryptCore = megabytesPerSecond(bytes, [&] {
-                sink = static_cast<unsigned char>(
-                    aes.encrypt(bytesOf(plain), static_cast<int>(plain.size()), m.mode, &offset)[0]);
+                const int size = static_cast<int>(plain.size());
+                sink = static_cast<unsigned char>(aes.encrypt(bytesOf(plain), size, m.mode, &offset)[0]);
                 return true;
             });
             const double decryptCore = megabytesPerSecond(bytes, [&] {
-                sink = static_cast<unsigned char>(
-                    aes.decrypt(bytesOf(cipher), static_cast<int>(cipher.size()), m.mode, &offset)[0]);
+                const int size = static_cast<int>(cipher.size());
+                sink = static_cast<unsigned char>(aes.decrypt(bytesOf(cipher), size, m.mode, &offset)[0]);
                 return true;
             });
             std::printf("aes-%d-%s-encrypt %.1f %.1f\n", keyLength * 8, m.name, encryptExport,

@@ -90,31 +90,8 @@ std::string AesCipher::encrypt(const unsigned char* input, int length, int mode,
     if (!usable(length, mode, offset)) {
         return std::string();
     }
-    const int pad = kBlock - length % kBlock;
-    const int total = length + pad;
-    std::string result(static_cast<size_t>(total), static_cast<char>(pad));
-    unsigned char* data = reinterpret_cast<unsigned char*>(&result[0]);
-    if (length > 0) {
-        std::memcpy(data, input, static_cast<size_t>(length));
-    }
-
-    AesKeySchedule context;
-    aes_key_schedule_encrypt(&context, m_key, m_nKeyLen * 8);
-    unsigned char iv[kBlock];
-    std::memcpy(iv, m_iv, sizeof iv);
-    switch (mode) {
-    case Cbc:
-        aes_process_cbc(&context, kAesEncrypt, total, iv, data, data);
-        break;
-    case Ecb:
-        for (int at = 0; at < total; at += kBlock) {
-            aes_process_block(&context, kAesEncrypt, data + at, data + at);
-        }
-        break;
-    default:
-        aes_process_cfb128(&context, kAesEncrypt, total, offset, iv, data, data);
-        break;
-    }
+    std::string result(static_cast<size_t>(length + kBlock - length % kBlock), '\0');
+    encryptInto(input, length, mode, offset, reinterpret_cast<unsigned char*>(&result[0]));
     return result;
 }
 
@@ -123,9 +100,57 @@ std::string AesCipher::decrypt(const unsigned char* input, int length, int mode,
     if (!usable(length, mode, offset) || length == 0 || length % kBlock != 0) {
         return std::string();
     }
-    std::string result(reinterpret_cast<const char*>(input), static_cast<size_t>(length));
-    unsigned char* data = reinterpret_cast<unsigned char*>(&result[0]);
+    std::string result(static_cast<size_t>(length), '\0');
+    unsigned char* output = reinterpret_cast<unsigned char*>(&result[0]);
+    result.resize(decryptInto(input, length, mode, offset, output));
+    return result;
+}
 
+size_t AesCipher::encryptInto(const unsigned char* input, int length, int mode, int* offset,
+                              unsigned char* output) const
+{
+    if (!usable(length, mode, offset)) {
+        return 0;
+    }
+    // The whole blocks go straight from the input; the last block, which
+    // takes the padding, is put together here.
+    const int pad = kBlock - length % kBlock;
+    const int whole = length - length % kBlock;
+    unsigned char last[kBlock];
+    if (whole < length) {
+        std::memcpy(last, input + whole, static_cast<size_t>(length - whole));
+    }
+    std::memset(last + (length - whole), pad, static_cast<size_t>(pad));
+
+    AesKeySchedule context;
+    aes_key_schedule_encrypt(&context, m_key, m_nKeyLen * 8);
+    unsigned char iv[kBlock];
+    std::memcpy(iv, m_iv, sizeof iv);
+    switch (mode) {
+    case Cbc:
+        aes_process_cbc(&context, kAesEncrypt, whole, iv, input, output);
+        aes_process_cbc(&context, kAesEncrypt, kBlock, iv, last, output + whole);
+        break;
+    case Ecb:
+        for (int at = 0; at < whole; at += kBlock) {
+            aes_process_block(&context, kAesEncrypt, input + at, output + at);
+        }
+        aes_process_block(&context, kAesEncrypt, last, output + whole);
+        break;
+    default:
+        aes_process_cfb128(&context, kAesEncrypt, whole, offset, iv, input, output);
+        aes_process_cfb128(&context, kAesEncrypt, kBlock, offset, iv, last, output + whole);
+        break;
+    }
+    return static_cast<size_t>(whole + kBlock);
+}
+
+size_t AesCipher::decryptInto(const unsigned char* input, int length, int mode, int* offset,
+                              unsigned char* output) const
+{
+    if (!usable(length, mode, offset) || length == 0 || length % kBlock != 0) {
+        return 0;
+    }
     // CFB deciphers with the forward cipher.
     AesKeySchedule context;
     if (mode == Cfb128) {
@@ -135,24 +160,31 @@ std::string AesCipher::decrypt(const unsigned char* input, int length, int mode,
     }
     unsigned char iv[kBlock];
     std::memcpy(iv, m_iv, sizeof iv);
+    // The last block, which holds the padding, is deciphered here, so that
+    // only the bytes of the result reach the output.
+    const int head = length - kBlock;
+    unsigned char last[kBlock];
     switch (mode) {
     case Cbc:
-        aes_process_cbc(&context, kAesDecrypt, length, iv, data, data);
+        aes_process_cbc(&context, kAesDecrypt, head, iv, input, output);
+        aes_process_cbc(&context, kAesDecrypt, kBlock, iv, input + head, last);
         break;
     case Ecb:
-        for (int at = 0; at < length; at += kBlock) {
-            aes_process_block(&context, kAesDecrypt, data + at, data + at);
+        for (int at = 0; at < head; at += kBlock) {
+            aes_process_block(&context, kAesDecrypt, input + at, output + at);
         }
+        aes_process_block(&context, kAesDecrypt, input + head, last);
         break;
     default:
-        aes_process_cfb128(&context, kAesDecrypt, length, offset, iv, data, data);
+        aes_process_cfb128(&context, kAesDecrypt, head, offset, iv, input, output);
+        aes_process_cfb128(&context, kAesDecrypt, kBlock, offset, iv, input + head, last);
         break;
     }
 
-    int pad = data[length - 1];
+    int pad = last[kBlock - 1];
     if (pad > kBlock) {
         pad = 0;
     }
-    result.resize(static_cast<size_t>(length - pad));
-    return result;
+    std::memcpy(output + head, last, static_cast<size_t>(kBlock - pad));
+    return static_cast<size_t>(length - pad);
 }

@@ -2,6 +2,7 @@
 #ifndef ZEMBO_ENCODE_AES_CIPHER_H
 #define ZEMBO_ENCODE_AES_CIPHER_H
 
+#include <cstddef>
 #include <string>
 
 // Chaining modes.
@@ -36,6 +37,15 @@ public:
     // other padding bytes are not checked). Empty when the length is 0 or
     // not a multiple of 16, and in the cases where encrypt() is empty.
     std::string decrypt(const unsigned char* input, int length, int mode, int* offset) const;
+
+    // encrypt() and decrypt() into `output`, which has room for length + 16
+    // bytes (encrypting) or `length` bytes (decrypting) and may be the input
+    // itself; they return the number of bytes written, and write nothing
+    // else. 0 where encrypt() and decrypt() give an empty result.
+    size_t encryptInto(const unsigned char* input, int length, int mode, int* offset,
+                       unsigned char* output) const;
+    size_t decryptInto(const unsigned char* input, int length, int mode, int* offset,
+                       unsigned char* output) const;
 
 private:
     bool usable(int length, int mode, const int* offset) const;

@@ -12,9 +12,9 @@ const unsigned char* bytesOf(const std::string& data)
 }
 
 // Lengths beyond an int are refused by AesCipher as a negative length.
-int lengthOf(const std::string& data)
+int lengthOf(size_t length)
 {
-    return data.size() > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(data.size());
+    return length > static_cast<size_t>(INT_MAX) ? -1 : static_cast<int>(length);
 }
 
 }  // namespace
@@ -23,12 +23,33 @@ std::string encode_aes_str(int keyLength, const unsigned char* key, const unsign
                            std::string data, int mode, int* offset)
 {
     const AesCipher aes(keyLength, key, iv);
-    return aes.encrypt(bytesOf(data), lengthOf(data), mode, offset);
+    return aes.encrypt(bytesOf(data), lengthOf(data.size()), mode, offset);
 }
 
 std::string decode_aes_str(int keyLength, const unsigned char* key, const unsigned char* iv,
                            std::string data, int mode, int* offset)
 {
     const AesCipher aes(keyLength, key, iv);
-    return aes.decrypt(bytesOf(data), lengthOf(data), mode, offset);
+    return aes.decrypt(bytesOf(data), lengthOf(data.size()), mode, offset);
+}
+
+size_t encode_aes_bound(size_t length)
+{
+    return length + 16 - length % 16;
+}
+
+size_t encode_aes_into(int keyLength, const unsigned char* key, const unsigned char* iv,
+                       const char* data, size_t length, int mode, int* offset, char* out)
+{
+    const AesCipher aes(keyLength, key, iv);
+    return aes.encryptInto(reinterpret_cast<const unsigned char*>(data), lengthOf(length), mode,
+                           offset, reinterpret_cast<unsigned char*>(out));
+}
+
+size_t decode_aes_into(int keyLength, const unsigned char* key, const unsigned char* iv,
+                       const char* data, size_t length, int mode, int* offset, char* out)
+{
+    const AesCipher aes(keyLength, key, iv);
+    return aes.decryptInto(reinterpret_cast<const unsigned char*>(data), lengthOf(length), mode,
+                           offset, reinterpret_cast<unsigned char*>(out));
 }

@@ -80,9 +80,73 @@ constexpr GroupTables kGroups;
 // Writes the four characters of the three bytes at `p`.
 inline void putGroup(const unsigned char* p, char* out)
 {
-    const uint32_t n = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    const uint32_t n =
+        (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
     const uint32_t w = kPairs.pair[n >> 12] | (static_cast<uint32_t>(kPairs.pair[n & 0xFFF]) << 16);
     std::memcpy(out, &w, 4);
+}
+
+// Where the decoder puts its bytes: into memory, or only into a count.
+struct ByteWriter {
+    char* out;
+    // The three bytes in the low bytes of `w`; its top byte, zero, lands
+    // where the next bytes or the terminator go.
+    void putThree(uint32_t w)
+    {
+        std::memcpy(out, &w, 4);
+        out += 3;
+    }
+    void put(unsigned int byte) { *out++ = static_cast<char>(byte & 0xFF); }
+};
+
+struct ByteCounter {
+    size_t count;
+    void putThree(uint32_t) { count += 3; }
+    void put(unsigned int) { ++count; }
+};
+
+// The sink goes by value and comes back, so that its pointer stays in a
+// register: a store through a char pointer could change it in memory.
+template <class Sink>
+Sink decodeBase64(const unsigned char* d, size_t end, Sink sink)
+{
+    // A place at or past the end reads as a character of value 0 that is not '='.
+    auto at = [d, end](size_t i) -> unsigned char { return i < end ? d[i] : 0; };
+    size_t pos = 0;
+    while (pos < end) {
+        if (end - pos >= 4) {
+            // Four characters in place: when none is special, the group's
+            // bytes come straight from the tables.
+            const uint32_t w = kGroups.place[0][d[pos]] | kGroups.place[1][d[pos + 1]] |
+                               kGroups.place[2][d[pos + 2]] | kGroups.place[3][d[pos + 3]];
+            if ((w >> 24) == 0) {
+                sink.putThree(w);
+                pos += 4;
+                continue;
+            }
+        }
+        if (!inAlphabet(d[pos])) {
+            ++pos;
+            continue;
+        }
+        unsigned int n = (decodeValue(d[pos]) << 18) | (decodeValue(at(pos + 1)) << 12);
+        sink.put(n >> 16);
+        size_t taken = 2;
+        const unsigned char c3 = at(pos + 2);
+        if (c3 != '=') {
+            n |= decodeValue(c3) << 6;
+            sink.put(n >> 8);
+            taken = 3;
+            const unsigned char c4 = at(pos + 3);
+            if (c4 != '=') {
+                n |= decodeValue(c4);
+                sink.put(n);
+                taken = 4;
+            }
+        }
+        pos += taken;
+    }
+    return sink;
 }
 
 }  // namespace
@@ -110,8 +174,9 @@ size_t encode_base64_size(size_t length)
     return groups * 4 + groups / kGroupsPerLine * 2 + (length % 3 != 0 ? 4 : 0);
 }
 
-void encode_base64_into(const unsigned char* data, size_t length, char* out)
+size_t encode_base64_into(const unsigned char* data, size_t length, char* out)
 {
+    char* const start = out;
     const unsigned char* p = data;
     size_t groups = length / 3;
     for (; groups >= kGroupsPerLine; groups -= kGroupsPerLine) {
@@ -140,6 +205,7 @@ void encode_base64_into(const unsigned char* data, size_t length, char* out)
         out[2] = EncodeTable[(b1 & 15) << 2];
         out[3] = '=';
     }
+    return static_cast<size_t>(out - start) + (rest != 0 ? 4 : 0);
 }
 
 std::string decode_base64_str(const std::string& text)
@@ -154,7 +220,7 @@ std::string decode_base64_buf(const char* data, int length)
         return bytes;
     }
     const size_t size = static_cast<size_t>(length);
-    bytes.resize(decode_base64_bound(size) + 1);
+    bytes.resize(decode_base64_bound(size) + 1);  // one byte more for decode_base64_into
     bytes.resize(decode_base64_into(data, size, &bytes[0]));
     return bytes;
 }
@@ -169,45 +235,11 @@ size_t decode_base64_bound(size_t length)
 size_t decode_base64_into(const char* data, size_t length, char* out)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
-    char* const start = out;
-    const size_t end = length;
-    // A place at or past the end reads as a character of value 0 that is not '='.
-    auto at = [d, end](size_t i) -> unsigned char { return i < end ? d[i] : 0; };
-    size_t pos = 0;
-    while (pos < end) {
-        if (end - pos >= 4) {
-            // Four characters in place: when none is special, the group's
-            // bytes come straight from the tables, and the word's top byte,
-            // zero, lands where the next group or the terminator goes.
-            const uint32_t w = kGroups.place[0][d[pos]] | kGroups.place[1][d[pos + 1]] |
-                               kGroups.place[2][d[pos + 2]] | kGroups.place[3][d[pos + 3]];
-            if ((w >> 24) == 0) {
-                std::memcpy(out, &w, 4);
-                out += 3;
-                pos += 4;
-                continue;
-            }
-        }
-        if (!inAlphabet(d[pos])) {
-            ++pos;
-            continue;
-        }
-        unsigned int n = (decodeValue(d[pos]) << 18) | (decodeValue(at(pos + 1)) << 12);
-        *out++ = static_cast<char>((n >> 16) & 0xFF);
-        size_t taken = 2;
-        const unsigned char c3 = at(pos + 2);
-        if (c3 != '=') {
-            n |= decodeValue(c3) << 6;
-            *out++ = static_cast<char>((n >> 8) & 0xFF);
-            taken = 3;
-            const unsigned char c4 = at(pos + 3);
-            if (c4 != '=') {
-                n |= decodeValue(c4);
-                *out++ = static_cast<char>(n & 0xFF);
-                taken = 4;
-            }
-        }
-        pos += taken;
-    }
-    return static_cast<size_t>(out - start);
+    return static_cast<size_t>(decodeBase64(d, length, ByteWriter{out}).out - out);
+}
+
+size_t decode_base64_length(const char* data, size_t length)
+{
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
+    return decodeBase64(d, length, ByteCounter{0}).count;
 }

@@ -20,8 +20,8 @@ std::string encode_base64_buf(const unsigned char* data, int length);
 size_t encode_base64_size(size_t length);
 
 // Writes the encode_base64_size(length) characters of the base64 text of
-// `length` bytes at `data` to `out` (no terminator).
-void encode_base64_into(const unsigned char* data, size_t length, char* out);
+// `length` bytes at `data` to `out` (no terminator) and returns their number.
+size_t encode_base64_into(const unsigned char* data, size_t length, char* out);
 
 // The bytes of base64 text (see decode_base64_buf).
 std::string decode_base64_str(const std::string& text);
@@ -40,8 +40,10 @@ size_t decode_base64_bound(size_t length);
 
 // Writes the bytes of `length` characters of base64 at `data` to `out` and
 // returns their number, as decode_base64_buf decodes them. `out` has room for
-// decode_base64_bound(length) + 1 bytes: a zero byte may be written just
-// after the result.
+// them and one byte more: a zero byte may be written just after them.
 size_t decode_base64_into(const char* data, size_t length, char* out);
+
+// The number of bytes that decode_base64_into gives, counted without them.
+size_t decode_base64_length(const char* data, size_t length);
 
 #endif  // ZEMBO_ENCODE_BASE64_H

@@ -73,6 +73,53 @@ inline uint32_t pairValue(unsigned char high, unsigned char low)
     return kBytePairs.value[high | (low << 8)];
 }
 
+// Where the decoder puts its bytes: into memory, or only into a count.
+struct ByteWriter {
+    char* out;
+    void putTwo(uint32_t first, uint32_t second)
+    {
+        out[0] = static_cast<char>(first);
+        out[1] = static_cast<char>(second);
+        out += 2;
+    }
+    void put(uint32_t byte) { *out++ = static_cast<char>(byte); }
+};
+
+struct ByteCounter {
+    size_t count;
+    void putTwo(uint32_t, uint32_t) { count += 2; }
+    void put(uint32_t) { ++count; }
+};
+
+// The sink goes by value and comes back, so that its pointer stays in a
+// register: a store through a char pointer could change it in memory.
+template <class Sink>
+Sink hexToBinary(const unsigned char* d, size_t length, Sink sink)
+{
+    size_t i = 0;
+    for (; length - i >= 4; i += 4) {
+        uint16_t firstPair;
+        uint16_t secondPair;
+        std::memcpy(&firstPair, d + i, 2);
+        std::memcpy(&secondPair, d + i + 2, 2);
+        const uint32_t first = kBytePairs.value[firstPair];
+        const uint32_t second = kBytePairs.value[secondPair];
+        if (((first | second) & kNotAPair) != 0) {
+            break;  // the loop below finds which pair ends the result
+        }
+        sink.putTwo(first, second);
+    }
+    for (; i < length; i += 2) {
+        // A last digit without a partner takes 0 as its low digit.
+        const uint32_t value = pairValue(d[i], i + 1 < length ? d[i + 1] : '0');
+        if ((value & kNotAPair) != 0) {
+            break;
+        }
+        sink.put(value);
+    }
+    return sink;
+}
+
 }  // namespace
 
 std::string dec_to_hex_str(long long value)
@@ -101,19 +148,20 @@ std::string binary_to_hex_str(const std::string& bytes, bool upper)
     return text;
 }
 
-void binary_to_hex_into(const unsigned char* data, size_t length, bool upper, char* out)
+size_t binary_to_hex_into(const unsigned char* data, size_t length, bool upper, char* out)
 {
     const uint16_t* pairs = upper ? kUpperPairs.pair : kLowerPairs.pair;
     size_t i = 0;
     for (; length - i >= 4; i += 4, out += 8) {
-        const uint32_t first = pairs[data[i]] | (static_cast<uint32_t>(pairs[data[i + 1]]) << 16);
-        const uint32_t second = pairs[data[i + 2]] | (static_cast<uint32_t>(pairs[data[i + 3]]) << 16);
+        const uint32_t first = pairs[data[i]] | (uint32_t(pairs[data[i + 1]]) << 16);
+        const uint32_t second = pairs[data[i + 2]] | (uint32_t(pairs[data[i + 3]]) << 16);
         std::memcpy(out, &first, 4);
         std::memcpy(out + 4, &second, 4);
     }
     for (; i < length; ++i, out += 2) {
         std::memcpy(out, &pairs[data[i]], 2);
     }
+    return length * 2;
 }
 
 std::string hex_to_binary_str(const std::string& text)
@@ -131,30 +179,13 @@ size_t hex_to_binary_bound(size_t length)
 size_t hex_to_binary_into(const char* text, size_t length, char* out)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
-    char* const start = out;
-    size_t i = 0;
-    for (; length - i >= 4; i += 4, out += 2) {
-        uint16_t firstPair;
-        uint16_t secondPair;
-        std::memcpy(&firstPair, d + i, 2);
-        std::memcpy(&secondPair, d + i + 2, 2);
-        const uint32_t first = kBytePairs.value[firstPair];
-        const uint32_t second = kBytePairs.value[secondPair];
-        if (((first | second) & kNotAPair) != 0) {
-            break;  // the loop below finds which pair ends the result
-        }
-        out[0] = static_cast<char>(first);
-        out[1] = static_cast<char>(second);
-    }
-    for (; i < length; i += 2) {
-        // A last digit without a partner takes 0 as its low digit.
-        const uint32_t value = pairValue(d[i], i + 1 < length ? d[i + 1] : '0');
-        if ((value & kNotAPair) != 0) {
-            break;
-        }
-        *out++ = static_cast<char>(value);
-    }
-    return static_cast<size_t>(out - start);
+    return static_cast<size_t>(hexToBinary(d, length, ByteWriter{out}).out - out);
+}
+
+size_t hex_to_binary_length(const char* text, size_t length)
+{
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
+    return hexToBinary(d, length, ByteCounter{0}).count;
 }
 
 signed char hex_char_value(char c)

@@ -16,8 +16,9 @@ std::string dec_to_hex_str(long long value);
 // `upper` is true, else from the lower-case one. Zero bytes are encoded too.
 std::string binary_to_hex_str(const std::string& bytes, bool upper);
 
-// Writes the 2 x length digits of binary_to_hex_str to `out` (no terminator).
-void binary_to_hex_into(const unsigned char* data, size_t length, bool upper, char* out);
+// Writes the 2 x length digits of binary_to_hex_str to `out` (no terminator)
+// and returns their number.
+size_t binary_to_hex_into(const unsigned char* data, size_t length, bool upper, char* out);
 
 // The bytes that the leading pairs of hex digits (either case) encode. A last
 // digit without a partner takes 0 as its low digit; the first pair holding a
@@ -29,9 +30,11 @@ std::string hex_to_binary_str(const std::string& text);
 size_t hex_to_binary_bound(size_t length);
 
 // Writes the bytes of hex_to_binary_str of `length` characters at `text` to
-// `out` and returns their number; `out` has room for
-// hex_to_binary_bound(length) bytes.
+// `out`, which has room for them, and returns their number.
 size_t hex_to_binary_into(const char* text, size_t length, char* out);
+
+// The number of bytes that hex_to_binary_into gives, counted without them.
+size_t hex_to_binary_length(const char* text, size_t length);
 
 // '0'..'9' give 0..9, 'A'..'F' and 'a'..'f' give 10..15; any other character
 // gives its own code as a signed 8-bit value.

@@ -18,7 +18,17 @@ std::string encode_md5_str(const std::string& text)
 
 std::wstring encode_md5_wstr(const std::wstring& text)
 {
-    const std::string bytes = unicode_to_ansi_str(text, kAnsiCodePage);
+    return encode_md5_wbuf(text.data(), text.size());
+}
+
+std::string encode_md5_buf(const void* data, size_t length)
+{
+    return MD5(data, length).toString();
+}
+
+std::wstring encode_md5_wbuf(const wchar_t* text, size_t length)
+{
+    const std::string bytes = unicode_to_ansi_buf(text, length, kAnsiCodePage);
     return ansi_to_unicode_str(MD5(bytes).toString(), kAnsiCodePage);
 }
 

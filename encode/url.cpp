@@ -18,10 +18,9 @@ struct CodeTable {
     constexpr CodeTable(const char* marks, bool spaceAsPlus) : code()
     {
         for (int c = 0; c < 256; ++c) {
-            code[c] = static_cast<uint32_t>('%') |
-                      (static_cast<uint32_t>(static_cast<unsigned char>(kHexDigitsUpper[c >> 4])) << 8) |
-                      (static_cast<uint32_t>(static_cast<unsigned char>(kHexDigitsUpper[c & 15])) << 16) |
-                      (3u << 24);
+            const uint32_t high = static_cast<unsigned char>(kHexDigitsUpper[c >> 4]);
+            const uint32_t low = static_cast<unsigned char>(kHexDigitsUpper[c & 15]);
+            code[c] = static_cast<uint32_t>('%') | (high << 8) | (low << 16) | (3u << 24);
         }
         for (int c = 'A'; c <= 'Z'; ++c) {
             code[c] = keep(c);
@@ -83,8 +82,9 @@ size_t encodedSize(const CodeTable& table, const char* text, size_t length)
     return size;
 }
 
-void encodeInto(const CodeTable& table, const char* text, size_t length, char* out)
+size_t encodeInto(const CodeTable& table, const char* text, size_t length, char* out)
 {
+    char* const start = out;
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     // Four characters written for every byte: those past its own are
@@ -101,10 +101,12 @@ void encodeInto(const CodeTable& table, const char* text, size_t length, char* o
             *out++ = static_cast<char>(code >> (8 * k));
         }
     }
+    return static_cast<size_t>(out - start);
 }
 
-void encodeInto(const CodeTable& table, const char* text, size_t length, wchar_t* out)
+size_t encodeInto(const CodeTable& table, const char* text, size_t length, wchar_t* out)
 {
+    wchar_t* const start = out;
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; i < length; ++i) {
         const uint32_t code = table.code[d[i]];
@@ -113,6 +115,7 @@ void encodeInto(const CodeTable& table, const char* text, size_t length, wchar_t
             *out++ = static_cast<wchar_t>((code >> (8 * k)) & 0xFF);
         }
     }
+    return static_cast<size_t>(out - start);
 }
 
 std::string encodeWith(const CodeTable& table, const std::string& text)
@@ -161,24 +164,24 @@ size_t encode_form_size(const char* text, size_t length)
     return encodedSize(kFormCodes, text, length);
 }
 
-void encode_url_into(const char* text, size_t length, char* out)
+size_t encode_url_into(const char* text, size_t length, char* out)
 {
-    encodeInto(kUrlCodes, text, length, out);
+    return encodeInto(kUrlCodes, text, length, out);
 }
 
-void encode_url_into(const char* text, size_t length, wchar_t* out)
+size_t encode_url_into(const char* text, size_t length, wchar_t* out)
 {
-    encodeInto(kUrlCodes, text, length, out);
+    return encodeInto(kUrlCodes, text, length, out);
 }
 
-void encode_form_into(const char* text, size_t length, char* out)
+size_t encode_form_into(const char* text, size_t length, char* out)
 {
-    encodeInto(kFormCodes, text, length, out);
+    return encodeInto(kFormCodes, text, length, out);
 }
 
-void encode_form_into(const char* text, size_t length, wchar_t* out)
+size_t encode_form_into(const char* text, size_t length, wchar_t* out)
 {
-    encodeInto(kFormCodes, text, length, out);
+    return encodeInto(kFormCodes, text, length, out);
 }
 
 std::string decode_url_str(const std::string& text)
@@ -201,7 +204,8 @@ size_t decode_url_into(const char* text, size_t length, char* out)
             *out++ = static_cast<char>(c);
             ++i;
         } else {
-            *out++ = static_cast<char>((kNibbles.nibble[d[i + 1]] << 4) | kNibbles.nibble[d[i + 2]]);
+            const unsigned int high = kNibbles.nibble[d[i + 1]];
+            *out++ = static_cast<char>((high << 4) | kNibbles.nibble[d[i + 2]]);
             i += 3;
         }
     }

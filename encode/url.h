@@ -25,11 +25,12 @@ size_t encode_url_size(const char* text, size_t length);
 size_t encode_form_size(const char* text, size_t length);
 
 // Write the encode_url_size (encode_form_size) characters of the encoding of
-// `length` bytes at `text` to `out`, narrow or widened (no terminator).
-void encode_url_into(const char* text, size_t length, char* out);
-void encode_url_into(const char* text, size_t length, wchar_t* out);
-void encode_form_into(const char* text, size_t length, char* out);
-void encode_form_into(const char* text, size_t length, wchar_t* out);
+// `length` bytes at `text` to `out`, narrow or widened (no terminator), and
+// return their number.
+size_t encode_url_into(const char* text, size_t length, char* out);
+size_t encode_url_into(const char* text, size_t length, wchar_t* out);
+size_t encode_form_into(const char* text, size_t length, char* out);
+size_t encode_form_into(const char* text, size_t length, wchar_t* out);
 
 // Every '%' and the two characters after it become one byte: each character
 // gives the low four bits of its hex_char_value, so hex digits of either case
@@ -39,7 +40,7 @@ void encode_form_into(const char* text, size_t length, wchar_t* out);
 std::string decode_url_str(const std::string& text);
 
 // Writes the bytes of decode_url_str of `length` characters at `text` to
-// `out`, which has room for `length` bytes, and returns their number.
+// `out`, which has room for them, and returns their number.
 size_t decode_url_into(const char* text, size_t length, char* out);
 
 #endif  // ZEMBO_ENCODE_URL_H

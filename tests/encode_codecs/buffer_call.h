@@ -1,9 +1,13 @@
 // Calls an export of the text buffer protocol over a marked buffer and keeps
-// what it wrote.
+// what it wrote, or checks it against an expected result in every shape of
+// the protocol.
 #ifndef ZEMBO_TESTS_ENCODE_CODECS_BUFFER_CALL_H
 #define ZEMBO_TESTS_ENCODE_CODECS_BUFFER_CALL_H
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,62 @@ BufferCall<Char> callWithBuffer(Call call, unsigned int capacity = 4096)
         out.terminated = buffer[out.length] == Char();
     }
     return out;
+}
+
+// An export of the protocol on a zero-terminated input.
+template <class Char>
+using TextExport = std::function<int(const Char*, Char*, unsigned int, unsigned int*)>;
+
+// Checks one call of `fn` on `input` (zero-free) with `capacity` against
+// `expected`: code, length, the result and its terminator, and that the
+// buffer past the terminator, or all of it when the call returns 3, keeps
+// its marker.
+template <class Char>
+void expectCall(const TextExport<Char>& fn, const std::basic_string<Char>& input,
+                const std::basic_string<Char>& expected, unsigned int capacity, const char* shape)
+{
+    const Char marker = static_cast<Char>('#');
+    std::vector<Char> buffer(capacity + 8, marker);
+    unsigned int length = 0xDEAD;
+    const int code = fn(input.c_str(), buffer.data(), capacity, &length);
+    ASSERT_EQ(expected.size(), length) << shape << ", input of " << input.size();
+    const bool fits = capacity > expected.size();
+    ASSERT_EQ(fits ? 0 : 3, code) << shape << ", input of " << input.size();
+    const size_t written = fits ? expected.size() + 1 : 0;
+    if (fits) {
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin())) << shape;
+        ASSERT_EQ(Char(), buffer[expected.size()]) << shape;
+    }
+    ASSERT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(written), buffer.end(),
+                            [marker](Char c) { return c == marker; }))
+        << shape << ": a unit past the result changed, input of " << input.size();
+}
+
+// The input's own storage as the buffer: the result is the same.
+template <class Char>
+void expectInPlace(const TextExport<Char>& fn, const std::basic_string<Char>& input,
+                   const std::basic_string<Char>& expected)
+{
+    std::vector<Char> storage(std::max(input.size(), expected.size()) + 1, Char());
+    std::copy(input.begin(), input.end(), storage.begin());
+    unsigned int length = 0;
+    const unsigned int capacity = static_cast<unsigned int>(storage.size());
+    ASSERT_EQ(0, fn(storage.data(), storage.data(), capacity, &length));
+    ASSERT_EQ(expected.size(), length) << "in place, input of " << input.size();
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), storage.begin())) << "in place";
+}
+
+template <class Char>
+void expectAllShapes(const TextExport<Char>& fn, const std::basic_string<Char>& input,
+                     const std::basic_string<Char>& expected)
+{
+    const unsigned int size = static_cast<unsigned int>(expected.size());
+    const unsigned int roomy =
+        static_cast<unsigned int>(std::max(input.size() * 3, expected.size()) + 64);
+    expectCall(fn, input, expected, roomy, "roomy buffer");
+    expectCall(fn, input, expected, size + 1, "exact buffer");
+    expectCall(fn, input, expected, size, "one unit short");
+    expectInPlace(fn, input, expected);
 }
 
 #endif  // ZEMBO_TESTS_ENCODE_CODECS_BUFFER_CALL_H

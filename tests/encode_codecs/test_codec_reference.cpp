@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "encode/base64.h"
 #include "encode/hex.h"
+#include "encode/text_length.h"
 #include "encode/url.h"
 #include "encode_codecs/codec_reference.h"
 
@@ -33,62 +35,106 @@ void everyLength(uint32_t seed, Make make, Check check)
 
 TEST(CodecReference, Base64EncodeMatches)
 {
-    everyLength(1, [](Random& r, size_t n) { return r.bytes(n, false); },
-                [](const std::string& bytes) {
-                    ASSERT_EQ(reference::encodeBase64(bytes), encode_base64_str(bytes)) << bytes.size();
-                });
+    everyLength(
+        1, [](Random& r, size_t n) { return r.bytes(n, false); },
+        [](const std::string& bytes) {
+            ASSERT_EQ(reference::encodeBase64(bytes), encode_base64_str(bytes)) << bytes.size();
+        });
 }
 
 TEST(CodecReference, Base64DecodeMatches)
 {
     // Well-formed text, and text of every awkward character.
-    everyLength(2, [](Random& r, size_t n) { return reference::encodeBase64(r.bytes(n, false)); },
-                [](const std::string& text) {
-                    ASSERT_EQ(reference::decodeBase64(text), decode_base64_str(text)) << text.size();
-                });
+    everyLength(
+        2, [](Random& r, size_t n) { return reference::encodeBase64(r.bytes(n, false)); },
+        [](const std::string& text) {
+            ASSERT_EQ(reference::decodeBase64(text), decode_base64_str(text)) << text.size();
+        });
     const std::string mix = reference::base64Mix();
-    everyLength(3, [&mix](Random& r, size_t n) { return r.from(mix, n); },
-                [](const std::string& text) {
-                    ASSERT_EQ(reference::decodeBase64(text), decode_base64_str(text)) << text;
-                });
+    everyLength(
+        3, [&mix](Random& r, size_t n) { return r.from(mix, n); },
+        [](const std::string& text) {
+            const std::string expected = reference::decodeBase64(text);
+            ASSERT_EQ(expected, decode_base64_str(text)) << text;
+            ASSERT_EQ(expected.size(), decode_base64_length(text.data(), text.size())) << text;
+        });
 }
 
 TEST(CodecReference, HexMatches)
 {
-    everyLength(4, [](Random& r, size_t n) { return r.bytes(n, false); },
-                [](const std::string& bytes) {
-                    ASSERT_EQ(reference::binaryToHex(bytes, true), binary_to_hex_str(bytes, true));
-                    ASSERT_EQ(reference::binaryToHex(bytes, false), binary_to_hex_str(bytes, false));
-                });
+    everyLength(
+        4, [](Random& r, size_t n) { return r.bytes(n, false); },
+        [](const std::string& bytes) {
+            ASSERT_EQ(reference::binaryToHex(bytes, true), binary_to_hex_str(bytes, true));
+            ASSERT_EQ(reference::binaryToHex(bytes, false), binary_to_hex_str(bytes, false));
+        });
     // Mostly digits of both cases: the first stray character lands anywhere,
     // and half the lengths are odd.
     const std::string mix = reference::hexMix();
-    everyLength(5, [&mix](Random& r, size_t n) { return r.from(mix, n); },
-                [](const std::string& text) {
-                    ASSERT_EQ(reference::hexToBinary(text), hex_to_binary_str(text)) << text;
-                });
-    everyLength(6, [](Random& r, size_t n) { return reference::binaryToHex(r.bytes(n, false), n % 2 == 0).substr(0, n); },
-                [](const std::string& text) {
-                    ASSERT_EQ(reference::hexToBinary(text), hex_to_binary_str(text)) << text.size();
-                });
+    everyLength(
+        5, [&mix](Random& r, size_t n) { return r.from(mix, n); },
+        [](const std::string& text) {
+            const std::string expected = reference::hexToBinary(text);
+            ASSERT_EQ(expected, hex_to_binary_str(text)) << text;
+            ASSERT_EQ(expected.size(), hex_to_binary_length(text.data(), text.size())) << text;
+        });
+    everyLength(
+        6,
+        [](Random& r, size_t n) {
+            return reference::binaryToHex(r.bytes(n, false), n % 2 == 0).substr(0, n);
+        },
+        [](const std::string& text) {
+            ASSERT_EQ(reference::hexToBinary(text), hex_to_binary_str(text)) << text.size();
+        });
 }
 
 TEST(CodecReference, UrlMatches)
 {
-    everyLength(7, [](Random& r, size_t n) { return r.bytes(n, false); },
-                [](const std::string& bytes) {
-                    ASSERT_EQ(reference::encodeUrl(bytes), encode_url_str(bytes)) << bytes.size();
-                    ASSERT_EQ(reference::encodeForm(bytes), encode_form_str(bytes)) << bytes.size();
-                    ASSERT_EQ(reference::decodeUrl(bytes), decode_url_str(bytes)) << bytes.size();
-                });
+    everyLength(
+        7, [](Random& r, size_t n) { return r.bytes(n, false); },
+        [](const std::string& bytes) {
+            ASSERT_EQ(reference::encodeUrl(bytes), encode_url_str(bytes)) << bytes.size();
+            ASSERT_EQ(reference::encodeForm(bytes), encode_form_str(bytes)) << bytes.size();
+            ASSERT_EQ(reference::decodeUrl(bytes), decode_url_str(bytes)) << bytes.size();
+        });
     // '%' often, near the end too, with digits, non-digits, '+' and high bytes.
     const std::string mix = reference::urlMix();
-    everyLength(8, [&mix](Random& r, size_t n) { return r.from(mix, n); },
-                [](const std::string& text) {
-                    ASSERT_EQ(reference::decodeUrl(text), decode_url_str(text)) << text;
-                    ASSERT_EQ(reference::encodeUrl(text), encode_url_str(text)) << text;
-                    ASSERT_EQ(reference::encodeForm(text), encode_form_str(text)) << text;
-                });
+    everyLength(
+        8, [&mix](Random& r, size_t n) { return r.from(mix, n); },
+        [](const std::string& text) {
+            ASSERT_EQ(reference::decodeUrl(text), decode_url_str(text)) << text;
+            ASSERT_EQ(reference::encodeUrl(text), encode_url_str(text)) << text;
+            ASSERT_EQ(reference::encodeForm(text), encode_form_str(text)) << text;
+        });
+}
+
+// The terminator at every place of a group and every alignment of the
+// start, with non-zero bytes after it that must not be counted.
+TEST(TextLength, FindsTheFirstZeroUnitAtEveryAlignment)
+{
+    Random random(9);
+    for (bool ascii : {true, false}) {
+        for (size_t length = 0; length <= 200; ++length) {
+            const std::string text =
+                ascii ? random.from("abc019XYZ", length) : random.bytes(length, true);
+            for (size_t shift = 0; shift < 64; ++shift) {
+                std::string storage = std::string(shift, 'x') + text + '\0' + "after" + '\0';
+                ASSERT_EQ(length, text_length(storage.c_str() + shift))
+                    << length << " at " << shift;
+            }
+        }
+    }
+    for (size_t length = 0; length <= 100; ++length) {
+        for (size_t shift = 0; shift < 32; ++shift) {
+            std::vector<wchar_t> storage(shift + length + 4, L'x');
+            storage[shift + length] = L'\0';
+            storage[shift + length + 2] = L'\0';
+            if (length > 0) {
+                storage[shift] = L'\x100';  // a unit with a zero byte is no terminator
+            }
+            ASSERT_EQ(length, text_length(storage.data() + shift)) << length << " at " << shift;
+        }
+    }
 }
 
 }  // namespace
