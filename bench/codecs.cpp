@@ -18,40 +18,18 @@
 #include "encode/hex.h"
 #include "encode/md5_str.h"
 #include "encode/url.h"
+#include "best_rate.h"
 
 namespace {
 
 const size_t kInputBytes = 16u << 20;
 const int kRuns = 5;
 
-double seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Best rate of kRuns runs of `work` over `bytes` of input; negative when a
 // run fails.
 double bestRate(double bytes, const std::function<bool()>& work)
 {
-    double best = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const double start = seconds();
-        if (!work()) {
-            return -1;
-        }
-        const double rate = bytes / (seconds() - start) / 1e6;
-        if (rate > best) {
-            best = rate;
-        }
-    }
-    return best;
+    return bench::bestRate(bytes, kRuns, work);
 }
 
 volatile size_t sink;

@@ -13,6 +13,7 @@
 #include "ZemboUtilityLib.h"
 #include "encode/aes_cipher.h"
 #include "encode/md5.h"
+#include "best_rate.h"
 
 namespace {
 
@@ -20,33 +21,10 @@ const size_t kMd5Bytes = 16u << 20;
 const size_t kAesBytes = 4u << 20;
 const int kRuns = 5;
 
-double seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 template <class Work>
 double megabytesPerSecond(double bytes, Work work)
 {
-    double best = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const double start = seconds();
-        if (!work()) {
-            return -1;
-        }
-        const double rate = bytes / (seconds() - start) / 1e6;
-        if (rate > best) {
-            best = rate;
-        }
-    }
-    return best;
+    return bench::bestRate(bytes, kRuns, work);
 }
 
 volatile unsigned sink;
