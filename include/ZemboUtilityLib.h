@@ -1,5 +1,9 @@
 // ZemboUtilityLib: the public interface of ZemboUtilityLib.dll.
 //
+// Most exports return an int: one of the ApiResult codes below, named in
+// namespace ZemboUtilityLib (ZH_HTTP::Request gives an HTTP status in place
+// of Ok). The comments give them by number.
+//
 // Text results are written into caller buffers by one protocol: the buffer,
 // its capacity in characters of the buffer's width, and an optional pointer
 // that receives the result's length without the terminator. The length is
@@ -9,9 +13,17 @@
 // bytes are copied whole (all `length` bytes, then a terminator).
 //
 // String lists are written into an array of string pointers, its number of
-// slots and an optional pointer that receives the number of entries. Strings
-// handed out are allocated by the library; passing the same slots to a later
-// call releases them.
+// slots and an optional pointer that receives the number of entries (stored
+// also when the slots are too few). Entry i goes into slot i: a string that
+// the slot holds is released first, and the new string is allocated by the
+// library; slots beyond the entries keep what they hold. So each slot must be
+// null or hold a string from an earlier list call: any other pointer there is
+// released all the same. A call that fails (slots too few, a null argument, a
+// key that cannot be opened) writes no slot. The library has no call that
+// only releases: each string is a `new wchar_t[]` of its C++ runtime, which
+// allocates from msvcrt.dll as the runtime of a host built with the toolchain
+// file does, so such a host lets go of the last strings with `delete[]` on
+// each slot that holds one.
 #ifndef ZEMBO_UTILITY_LIB_H
 #define ZEMBO_UTILITY_LIB_H
 
@@ -24,6 +36,25 @@
 #else
 #define ZEMBO_API __declspec(dllimport)
 #endif
+
+// ---------------------------------------------------------------------------
+// Result codes
+namespace ZemboUtilityLib {
+
+enum ApiResult : int {
+    Ok = 0,
+    Failed = 1,            // an archive operation failed, a file cannot be read
+    InvalidArgument = 2,   // a required pointer is null
+    BufferTooSmall = 3,    // output buffer or array too small
+    BadKeyLength = 5,      // AES key length not 16, 24 or 32
+    NullKeyOrIv = 6,       // AES key or IV missing
+    BadInput = 7,          // AES input missing
+    BadMode = 8,           // AES mode not 0, 1 or 2
+    EmptyList = 11,        // a ZIP call given a list of 0 entries
+    RequestFailed = 101,   // an HTTP try cannot be started
+};
+
+}  // namespace ZemboUtilityLib
 
 // ---------------------------------------------------------------------------
 // Text encoding and cryptography
@@ -108,7 +139,10 @@ ZEMBO_API int separateEmail(const wchar_t* list, const wchar_t* separator, wchar
 // [MD5]
 // MD5 digest as 32 lower-case hexadecimal digits: of the narrow text's bytes
 // as they stand, of the wide text converted to the system ANSI code page, or
-// of a file (narrow path in the ANSI code page, or wide path). Results: 0
+// of a file (narrow path in the ANSI code page, or wide path). Characters
+// that the code page lacks become what the system puts for them, a best-fit
+// letter or '?': under code page 1252, encode_md5(L"\u4e2d") is the MD5 of
+// "?" (the wide URL and form encodings use UTF-8 instead). Results: 0
 // done, 1 the file cannot be opened or read (nothing written), 2 text, path
 // or buffer null, 3 capacity 32 or less (length 32 stored).
 ZEMBO_API int encode_md5(const char* text, char* buffer, unsigned int capacity,
@@ -157,8 +191,10 @@ ZEMBO_API int CreateLimitedAccessFileByAdmin(const wchar_t* path);
 // separator ignored, at most 255 characters). True when it is a folder now.
 ZEMBO_API bool ZH_CreateDirectory(const wchar_t* path);
 // Deletes the folder with its contents; folder links in it, and a folder
-// link given itself, are removed as links, their targets kept. True exactly
-// when the folder is gone.
+// link given itself, are removed as links, their targets kept. True when the
+// folder existed and is gone now. False for a folder that does not exist (or
+// a file, which stays), for an empty path, and when something in the folder
+// could not be deleted (what could be deleted is gone).
 ZEMBO_API bool ZH_DeleteDirectory(const wchar_t* path);
 // Deletes a file, or a folder without further attributes with its contents.
 ZEMBO_API bool ZH_DeleteFile(const wchar_t* path);
@@ -268,7 +304,8 @@ namespace ZH_REGISTER {
 // empty value name the default value. A null pointer argument gives false
 // (2 where an int is returned) without any registry call.
 
-// True when the value exists and its data fits 260 bytes. The value name is
+// True when the value exists and its data fits 260 bytes: a text of at most
+// 129 characters with its terminator (130 gives false). The value name is
 // a string object: caller and library must share one C++ runtime.
 ZEMBO_API bool RegCheckValueW(HKEY root, const wchar_t* subKey, std::wstring valueName);
 // True when the key exists now (made with missing levels) with full access.
@@ -290,8 +327,9 @@ ZEMBO_API bool RegEnumValueNameW(HKEY root, const wchar_t* subKey, wchar_t** slo
 // longer or unreadable) and returns 0.
 ZEMBO_API int RegGetDwordW(HKEY root, const wchar_t* subKey, const wchar_t* valueName,
                            unsigned long* out);
-// The value's text (at most 130 characters; empty when missing, longer or
-// unreadable) under the text protocol: 0, 2 or 3.
+// The value's text under the text protocol (0, 2 or 3): at most 129
+// characters, since the data read, terminator included, is at most 260
+// bytes; a value that is missing, longer or unreadable gives the empty text.
 ZEMBO_API int RegGetStringW(HKEY root, const wchar_t* subKey, const wchar_t* valueName,
                             wchar_t* buffer, unsigned int capacity, unsigned int* length);
 // Writes a REG_DWORD value, creating missing keys.
@@ -326,24 +364,33 @@ ZEMBO_API bool IsNetworkConnectWithState();
 // HTTP client
 namespace ZH_HTTP {
 
-// Starts the process-wide HTTP client with the user agent (an empty one
-// gives the library's default). True when the client exists and is
-// started; a client that exists already keeps its user agent. False for a
-// null user agent.
+// Starts the process-wide HTTP client with the user agent. An empty one
+// gives the library's default, this one line:
+//   Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 10.0; WOW64; Trident/7.0;
+//   .NET4.0C; .NET4.0E; InfoPath.3) Brevlin ( Pellora/8.0.0.0803, en-US;
+//   Hestora/1.0.9.428 )
+// True when the client exists and is started; a client that exists already
+// keeps its user agent. False for a null user agent.
 ZEMBO_API bool Init(const wchar_t* userAgent);
 
 // Performs the request up to `tries` times, one after the other, until the
-// server answers 200. Empty header lines send "Content-Type:
-// application/json"; other header lines replace it. A body is sent with its
-// Content-Length. A time-out of 0 keeps the system's send and receive
-// time-outs. Results: 200 with the whole body (every byte, then a
-// terminator) in the buffer; 3 when the capacity does not exceed the body's
-// length (buffer untouched, no further tries); the length is stored on 200
-// and 3. Otherwise the last try's HTTP status, 0 when it got no response or
-// when no try was made (tries 0 or less); 101 when a try cannot be started
-// (no client, or an empty method or URL); 2 for a null method, URL, header
-// lines, body or buffer. Blocks until the tries have ended. Never call Init
-// or Release while another thread is inside a ZH_HTTP call.
+// server answers 200. `headers` is handed to WinINet as one block of header
+// lines separated by CR LF ("X-One: 1\r\nX-Two: 2", a last CR LF allowed;
+// Wine also splits at a lone LF or CR, Windows documents CR LF). Empty
+// header lines send "Content-Type: application/json"; other header lines
+// replace it. A body is sent with its Content-Length. `timeout` is in
+// milliseconds: each try's send and receive time-out (not its connect
+// time-out); 0 keeps the system's. Results: 200 with the whole body (every
+// byte, then a terminator) in the buffer; 3 when the capacity does not
+// exceed the body's length (buffer untouched, no further tries); the length
+// is stored on 200 and 3. Otherwise the last try's HTTP status, 0 when it
+// got no response or when no try was made (tries 0 or less); 101 when a try
+// cannot be started (no client, or an empty method or URL); 2 for a null
+// method, URL, header lines, body or buffer. A result of 3, or an HTTP
+// status other than 200, means the request was sent (once per try) and
+// answered: asking again, with a larger buffer say, sends it again; 0 does
+// not tell whether it arrived. Blocks until the tries have ended. Never call
+// Init or Release while another thread is inside a ZH_HTTP call.
 ZEMBO_API int Request(const wchar_t* method, const wchar_t* url, const wchar_t* headers,
                       const char* body, char* buffer, unsigned int capacity,
                       unsigned int* length, int timeout, int tries);

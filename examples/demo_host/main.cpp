@@ -19,8 +19,8 @@ int main()
     std::printf("\n");
 
     rc = ZH_ENCODE::unicode_to_utf8(L"\u20AC", utf8, 3, &length);
-    std::printf("unicode_to_utf8(U+20AC) into 3 bytes = %d (buffer too small), length %u\n", rc,
-                length);
+    std::printf("unicode_to_utf8(U+20AC) into 3 bytes = %d (%s), length %u\n", rc,
+                rc == ZemboUtilityLib::BufferTooSmall ? "BufferTooSmall" : "unexpected", length);
 
     wchar_t wide[4];
     rc = ZH_ENCODE::latin_to_unicode("\xE9", wide, 4, &length);
@@ -32,6 +32,21 @@ int main()
     std::printf("encode_md5(\"abc\") = %d, %s\n", rc, text);
     rc = ZH_ENCODE::encode_base64("Hello, host", text, sizeof text, &length);
     std::printf("encode_base64(\"Hello, host\") = %d, %s\n", rc, text);
+
+    // List results: the slots start null; the library replaces what they
+    // hold on each call, and the host deletes the last strings itself.
+    wchar_t* slots[4] = {};
+    unsigned int entries = 0;
+    rc = ZH_ENCODE::separateEmail(L"ann@example.com;bob@example.org;", L";", slots, 4, &entries);
+    std::printf("separateEmail = %d, %u entries:", rc, entries);
+    for (unsigned int i = 0; i < entries; ++i) {
+        std::printf(" %ls", slots[i]);
+    }
+    std::printf("\n");
+    for (wchar_t*& slot : slots) {
+        delete[] slot;
+        slot = nullptr;
+    }
 
     wchar_t work[MAX_PATH];
     rc = ZH_CHECKPATH::GetWorkPath(work, MAX_PATH, &length);
