@@ -80,6 +80,48 @@ void expectInPlace(const TextExport<Char>& fn, const std::basic_string<Char>& in
     ASSERT_TRUE(std::equal(expected.begin(), expected.end(), storage.begin())) << "in place";
 }
 
+// The input and the buffer in one storage, the buffer starting 1 to 8 units
+// into the input and the input 1 to 8 units into the buffer, each with a
+// roomy capacity and with one of exactly the result's length plus one: the
+// code, the length and the result are those of a call with a buffer of its
+// own.
+template <class Char>
+void expectOverlapsLikeSeparate(const TextExport<Char>& fn, const std::basic_string<Char>& input)
+{
+    const unsigned int roomy = static_cast<unsigned int>(input.size() * 16 + 64);
+    const BufferCall<Char> separate = callWithBuffer<Char>(
+        [&](Char* b, unsigned int c, unsigned int* l) { return fn(input.c_str(), b, c, l); },
+        roomy);
+    ASSERT_EQ(0, separate.code) << "separate buffer, input of " << input.size();
+    const size_t units = std::max(input.size(), separate.result.size()) + 1;
+    for (size_t shift = 1; shift <= 8; ++shift) {
+        for (bool bufferInsideInput : {true, false}) {
+            for (bool exact : {false, true}) {
+                std::vector<Char> storage(shift + units + 8, static_cast<Char>('#'));
+                Char* text = storage.data() + (bufferInsideInput ? 0 : shift);
+                Char* buffer = storage.data() + (bufferInsideInput ? shift : 0);
+                std::copy(input.begin(), input.end(), text);
+                text[input.size()] = Char();
+                const unsigned int capacity =
+                    exact ? separate.length + 1
+                          : static_cast<unsigned int>(storage.data() + storage.size() - buffer);
+                unsigned int length = 0xDEAD;
+                const int code = fn(text, buffer, capacity, &length);
+                const std::string shape =
+                    std::string(bufferInsideInput ? "buffer " : "input ") + std::to_string(shift) +
+                    (bufferInsideInput ? " units into the input" : " units into the buffer") +
+                    (exact ? ", exact capacity" : ", roomy capacity") + ", input of " +
+                    std::to_string(input.size());
+                ASSERT_EQ(0, code) << shape;
+                ASSERT_EQ(separate.length, length) << shape;
+                ASSERT_TRUE(std::equal(separate.result.begin(), separate.result.end(), buffer))
+                    << shape;
+                ASSERT_EQ(Char(), buffer[length]) << shape;
+            }
+        }
+    }
+}
+
 template <class Char>
 void expectAllShapes(const TextExport<Char>& fn, const std::basic_string<Char>& input,
                      const std::basic_string<Char>& expected)

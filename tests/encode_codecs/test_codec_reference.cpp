@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "encode/base64.h"
 #include "encode/hex.h"
-#include "encode/text_length.h"
 #include "encode/url.h"
 #include "encode_codecs/codec_reference.h"
 
@@ -106,35 +104,6 @@ TEST(CodecReference, UrlMatches)
             ASSERT_EQ(reference::encodeUrl(text), encode_url_str(text)) << text;
             ASSERT_EQ(reference::encodeForm(text), encode_form_str(text)) << text;
         });
-}
-
-// The terminator at every place of a group and every alignment of the
-// start, with non-zero bytes after it that must not be counted.
-TEST(TextLength, FindsTheFirstZeroUnitAtEveryAlignment)
-{
-    Random random(9);
-    for (bool ascii : {true, false}) {
-        for (size_t length = 0; length <= 200; ++length) {
-            const std::string text =
-                ascii ? random.from("abc019XYZ", length) : random.bytes(length, true);
-            for (size_t shift = 0; shift < 64; ++shift) {
-                std::string storage = std::string(shift, 'x') + text + '\0' + "after" + '\0';
-                ASSERT_EQ(length, text_length(storage.c_str() + shift))
-                    << length << " at " << shift;
-            }
-        }
-    }
-    for (size_t length = 0; length <= 100; ++length) {
-        for (size_t shift = 0; shift < 32; ++shift) {
-            std::vector<wchar_t> storage(shift + length + 4, L'x');
-            storage[shift + length] = L'\0';
-            storage[shift + length + 2] = L'\0';
-            if (length > 0) {
-                storage[shift] = L'\x100';  // a unit with a zero byte is no terminator
-            }
-            ASSERT_EQ(length, text_length(storage.data() + shift)) << length << " at " << shift;
-        }
-    }
 }
 
 }  // namespace

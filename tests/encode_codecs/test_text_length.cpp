@@ -1,0 +1,74 @@
+// The length scan of the exports' in-place input, at every alignment and
+// with its terminator as the last readable unit of memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "encode/text_length.h"
+#include "encode_codecs/codec_reference.h"
+#include "encode_codecs/guarded_page.h"
+
+namespace {
+
+using reference::Random;
+
+// The terminator at every place of a group and every alignment of the
+// start, with non-zero bytes after it that must not be counted.
+TEST(TextLength, FindsTheFirstZeroUnitAtEveryAlignment)
+{
+    Random random(9);
+    for (bool ascii : {true, false}) {
+        for (size_t length = 0; length <= 200; ++length) {
+            const std::string text =
+                ascii ? random.from("abc019XYZ", length) : random.bytes(length, true);
+            for (size_t shift = 0; shift < 64; ++shift) {
+                std::string storage = std::string(shift, 'x') + text + '\0' + "after" + '\0';
+                ASSERT_EQ(length, text_length(storage.c_str() + shift))
+                    << length << " at " << shift;
+            }
+        }
+    }
+    for (size_t length = 0; length <= 100; ++length) {
+        for (size_t shift = 0; shift < 32; ++shift) {
+            std::vector<wchar_t> storage(shift + length + 4, L'x');
+            storage[shift + length] = L'\0';
+            storage[shift + length + 2] = L'\0';
+            if (length > 0) {
+                storage[shift] = L'\x100';  // a unit with a zero byte is no terminator
+            }
+            ASSERT_EQ(length, text_length(storage.data() + shift)) << length << " at " << shift;
+        }
+    }
+}
+
+// Wide units with a zero byte, above 0x7F and surrogates among the letters.
+std::wstring wideText(Random& random, size_t length)
+{
+    const wchar_t units[] = {L'a', L'Z', L'0', 0x0100, 0x00E9, 0x4E2D, 0xD83D, 0xDE00};
+    std::wstring text(length, L'a');
+    for (wchar_t& c : text) {
+        c = units[random.next() % (sizeof units / sizeof units[0])];
+    }
+    return text;
+}
+
+// The terminator as the last unit before a page that cannot be read: every
+// length 0..200 puts the start at every place of a group, so a scan that
+// reads a group not aligned to its own size faults here.
+TEST(TextLength, StopsAtATerminatorThatEndsTheReadableMemory)
+{
+    GuardedPage page;
+    ASSERT_TRUE(page.guarded());
+    Random random(10);
+    for (size_t length = 0; length <= 200; ++length) {
+        for (bool ascii : {true, false}) {
+            const std::string text =
+                ascii ? random.from("abc019XYZ", length) : random.bytes(length, true);
+            ASSERT_EQ(length, text_length(page.place(text))) << "narrow, " << length;
+        }
+        ASSERT_EQ(length, text_length(page.place(wideText(random, length)))) << "wide, " << length;
+    }
+}
+
+}  // namespace
