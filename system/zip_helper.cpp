@@ -56,10 +56,7 @@ bool ZipHelper::ResolvesOutside(const std::wstring& name)
             }
             --depth;
         } else if (!component.empty() && component != L".") {
-            // Dots and blanks only: Windows drops trailing dots and blanks
-            // from a component and Wine takes "..." for the parent, so it
-            // names no folder below.
-            if (component.find_first_not_of(L". ") == std::wstring::npos) {
+            if (ZipKit::madeComponent(component).empty()) {
                 return true;
             }
             ++depth;
@@ -84,21 +81,28 @@ bool ZipHelper::UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_
     ZipKit::setExtractFolder(reader.get(), target.c_str());
 
     ZipKit::EntryRecord record{};
-    const int count = ZipKit::getEntry(reader.get(), -1, &record) ? record.index : 0;
+    const int count = ZipKit::getEntry(reader.get(), -1, &record) == 0 ? record.index : 0;
     // The count announced may exceed the entries held: the walk stops at the
-    // last one. An entry whose record cannot be read is passed over.
+    // last one.
+    bool whole = true;
     for (int i = 0; i < count && ZipKit::hasEntry(reader.get(), i); ++i) {
-        if (!ZipKit::getEntry(reader.get(), i, &record)) {
+        const int read = ZipKit::getEntry(reader.get(), i, &record);
+        if (read != 0) {
+            whole = whole && read == ZipKit::kNameTooLong;
             continue;
         }
         const std::wstring name(record.name);
-        if (ResolvesOutside(name) ||
-            ZipKit::extractEntry(reader.get(), i, name.c_str()) == ZipKit::kOutsideFolder) {
+        if (ResolvesOutside(name)) {
             continue;
         }
+        const int result = ZipKit::extractEntry(reader.get(), i, name.c_str());
+        if (result == ZipKit::kOutsideFolder || result == ZipKit::kNameTooLong) {
+            continue;
+        }
+        whole = whole && result == 0;
         extracted.push_back(target + L'\\' + name);
     }
-    return count != 0;
+    return count != 0 && whole;
 }
 
 bool ZipHelper::ZipFileList(const wchar_t* archivePath, const std::vector<std::wstring>& files,
@@ -116,7 +120,7 @@ bool ZipHelper::ZipFileList(const wchar_t* archivePath, const std::vector<std::w
         if (path.empty()) {
             continue;
         }
-        const size_t cut = path.find_last_of(L'\\');
+        const size_t cut = path.find_last_of(L"\\/");
         const std::wstring entryName = cut == std::wstring::npos ? path : path.substr(cut + 1);
         if (ZipKit::addFile(writer, entryName.c_str(), path.c_str()) != 0) {
             result = false;

@@ -14,24 +14,34 @@ public:
     // when it holds none) plus a backslash. An empty folder is the process's
     // current folder. The password, when not null, is applied to encrypted
     // entries. The entries are taken in the central directory's order up to
-    // its real end, even when the archive announces more. Entries whose
-    // names resolve outside the folder are skipped (as are those the kit
-    // finds landing outside it), as are entries whose record cannot be read;
-    // the others are extracted in order, each appended to `extracted` as
-    // folder, backslash, name, whether or not its extraction succeeded. True
-    // when the archive exists, opens and announces at least one entry; false
-    // (nothing written, nothing appended) for a null or missing path and a
-    // file that is no archive.
+    // its real end, even when the archive announces more. Entries skipped
+    // for their names are neither extracted nor listed: names that resolve
+    // outside the folder (as ResolvesOutside says, or as the kit finds them
+    // landing) and names too long (ZipKit::kNameTooLong). Every other entry
+    // is extracted in order and appended to `extracted` as folder,
+    // backslash, name, whether or not its extraction succeeded. True when
+    // the archive exists, opens, announces at least one entry, and every
+    // entry not skipped for its name was read and extracted whole; false
+    // when one of them failed (a wrong or missing password, damaged data, a
+    // checksum that does not hold, a write or move that failed, a record
+    // that cannot be read: the other entries are extracted all the same),
+    // and for a null or missing path and a file that is no archive (nothing
+    // written, nothing appended).
     bool UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_t* archivePath,
                        const wchar_t* folder, const char* password) const;
 
-    // Creates the archive (replacing an existing file) and adds each
-    // non-empty source path in order under the text after its last
-    // backslash, encrypted when the password is not empty. Stops at the
-    // first source that cannot be added and closes the archive with the
-    // entries added before it. True when the archive was created, every
-    // non-empty source was added and the archive was completed; false for a
-    // null path or an empty list (nothing created).
+    // Creates the archive and adds each non-empty source path in order under
+    // the text after its last backslash or slash, encrypted when the
+    // password is not empty. Stops at the first source that cannot be added.
+    // The archive is written beside its path and replaces an existing file
+    // there only once it is complete: when every source was added, or when a
+    // source could not be opened (the archive then holds the entries added
+    // before it). True when the archive was created, every non-empty source
+    // was added and the archive was completed in its place. False otherwise;
+    // unless the archive was completed with the entries before a source that
+    // could not be opened, the file at the path is as it was and nothing is
+    // left beside it. False for a null path or an empty list (nothing
+    // created).
     bool ZipFileList(const wchar_t* archivePath, const std::vector<std::wstring>& files,
                      const char* password) const;
 
@@ -39,9 +49,10 @@ public:
     // under: it begins with a backslash or slash, begins with a drive letter
     // and a colon, has more ".." components than the levels it went down at
     // that point, or has a component other than "." and ".." made of dots
-    // and blanks only ("...", ".. ", ". .", " "), which Windows or Wine may
-    // take for a parent. Components are split at backslashes and slashes;
-    // empty and "." components are ignored.
+    // and blanks only ("...", ".. ", ". .", " "; ZipKit::madeComponent makes
+    // nothing of it), which Windows or Wine may take for a parent.
+    // Components are split at backslashes and slashes; empty and "."
+    // components are ignored.
     static bool ResolvesOutside(const std::wstring& name);
 };
 

@@ -26,6 +26,8 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 // 1980-01-01 00:00, the earliest time a DOS date holds.
 constexpr unsigned long kEarliestDosDate = 0x00210000;
 constexpr unsigned int kChunk = 64 * 1024;
+// Longest component of a path that the file systems take.
+constexpr size_t kMaxComponent = 255;
 
 using FileHandle = util::ScopedKernelHandle;
 
@@ -105,15 +107,20 @@ struct Reader {
     unzFile file = nullptr;
     bool hasPassword = false;
     std::string password;
-    std::wstring folder;
-    long long count = 0;     // as the archive announces it
-    long long current = -1;  // index of minizip's current entry, -1 when unknown
+    std::wstring folder;      // full path ending in a backslash; empty when unresolved
+    std::wstring madeFolder;  // the folder of the last entry written, known to exist
+    long long count = 0;      // as the archive announces it
+    long long current = -1;   // index of minizip's current entry, -1 when unknown
+    std::vector<unsigned char> buffer;
 };
 
 struct Writer {
     zipFile file = nullptr;
     bool hasPassword = false;
     std::string password;
+    std::wstring path;       // where the completed archive goes
+    std::wstring temporary;  // the file written until then
+    bool damaged = false;    // an entry failed midway: the archive is not completed
 };
 
 namespace {
@@ -160,21 +167,6 @@ bool currentEntry(Reader* reader, unz_file_info64* info, std::wstring* name)
     return stored.empty() || !name->empty();
 }
 
-// The folder plus the relative name, with a backslash between them when the
-// folder is not empty and does not end in a separator.
-std::wstring targetPath(const std::wstring& folder, std::wstring name)
-{
-    for (wchar_t& c : name) {
-        if (c == L'/') {
-            c = L'\\';
-        }
-    }
-    if (folder.empty()) {
-        return name;
-    }
-    return endsInSeparator(folder) ? folder + name : folder + L'\\' + name;
-}
-
 // The full path that the file calls work on. Wine's GetFullPathNameW drops
 // one trailing dot of each component and leaves a ".." made so ("..." gives
 // "..") in place, which the file calls then take as the parent; resolving
@@ -202,18 +194,59 @@ std::wstring resolvedPath(const std::wstring& path)
 // backslash; empty when it cannot be resolved.
 std::wstring resolvedFolder(const std::wstring& folder)
 {
-    std::wstring resolved = resolvedPath(folder.empty() ? L"." : targetPath(folder, L""));
+    std::wstring resolved = resolvedPath(folder.empty() ? L"." : folder);
     if (!resolved.empty() && !endsInSeparator(resolved)) {
         resolved.push_back(L'\\');
     }
     return resolved;
 }
 
-// True for a component that Windows or Wine may take as the current or the
-// parent folder: once trailing dots and blanks are dropped, nothing is left.
-bool isDotsAndBlanks(const std::wstring& component)
+// The entry name as the path below the extraction folder that Windows makes
+// of it: components split at backslashes and slashes, empty and "." ones
+// dropped, ".." one level up, the others as madeComponent makes them, joined
+// by backslashes and ending in one when the name ends in a separator. 0, or
+// kOutsideFolder (a climb above the folder, a component of dots and blanks
+// only, a file that would be the folder itself) or kNameTooLong.
+int relativePath(const std::wstring& name, std::wstring* relative)
 {
-    return component.find_first_not_of(L". ") == std::wstring::npos;
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos) {
+            end = name.size();
+        }
+        const std::wstring component = name.substr(start, end - start);
+        if (component == L"..") {
+            if (parts.empty()) {
+                return kOutsideFolder;
+            }
+            parts.pop_back();
+        } else if (!component.empty() && component != L".") {
+            std::wstring made = madeComponent(component);
+            if (made.empty()) {
+                return kOutsideFolder;
+            }
+            if (made.size() > kMaxComponent) {
+                return kNameTooLong;
+            }
+            parts.push_back(std::move(made));
+        }
+        start = end + 1;
+    }
+    const bool isFolder = endsInSeparator(name);
+    if (parts.empty() && !isFolder) {
+        return kOutsideFolder;
+    }
+    relative->clear();
+    for (const std::wstring& part : parts) {
+        *relative += part;
+        relative->push_back(L'\\');
+    }
+    if (!isFolder) {
+        relative->pop_back();
+    }
+    return 0;
 }
 
 // True when the resolved path starts with the resolved folder (ending in a
@@ -233,7 +266,7 @@ bool liesInside(const std::wstring& path, const std::wstring& folder)
         if (end == std::wstring::npos) {
             end = path.size();
         }
-        if (isDotsAndBlanks(path.substr(start, end - start))) {
+        if (madeComponent(path.substr(start, end - start)).empty()) {
             return false;
         }
         start = end + 1;
@@ -250,7 +283,8 @@ bool copyCurrentEntry(Reader* reader, const unz_file_info64& info, HANDLE out)
                                    encrypted ? reader->password.c_str() : nullptr) != UNZ_OK) {
         return false;
     }
-    std::vector<unsigned char> buffer(kChunk);
+    std::vector<unsigned char>& buffer = reader->buffer;
+    buffer.resize(kChunk);
     unsigned long long total = 0;
     bool ok = true;
     for (;;) {
@@ -273,7 +307,30 @@ bool copyCurrentEntry(Reader* reader, const unz_file_info64& info, HANDLE out)
     return ok && closed == UNZ_OK && total == info.uncompressed_size;
 }
 
+// Makes the folder of an entry's file (ending in a backslash) unless the last
+// entry was written there.
+bool makeFolder(Reader* reader, const std::wstring& folder)
+{
+    if (folder == reader->madeFolder) {
+        return true;
+    }
+    if (!CheckPath::MakeDirectoryTree(folder.c_str())) {
+        return false;
+    }
+    reader->madeFolder = folder;
+    return true;
+}
+
 }  // namespace
+
+std::wstring madeComponent(const std::wstring& component)
+{
+    if (component == L"." || component == L"..") {
+        return component;
+    }
+    const size_t last = component.find_last_not_of(L". ");
+    return last == std::wstring::npos ? std::wstring() : component.substr(0, last + 1);
+}
 
 Reader* openForReading(const wchar_t* path, const char* password)
 {
@@ -302,23 +359,28 @@ Reader* openForReading(const wchar_t* path, const char* password)
 void setExtractFolder(Reader* reader, const wchar_t* folder)
 {
     if (reader != nullptr) {
-        reader->folder = folder != nullptr ? folder : L"";
+        reader->folder = resolvedFolder(folder != nullptr ? folder : L"");
+        reader->madeFolder.clear();
     }
 }
 
-bool getEntry(Reader* reader, int index, EntryRecord* record)
+int getEntry(Reader* reader, int index, EntryRecord* record)
 {
     if (reader == nullptr || record == nullptr) {
-        return false;
+        return UNZ_PARAMERROR;
     }
     if (index == -1) {
         record->index = reader->count > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(reader->count);
-        return true;
+        return UNZ_OK;
     }
     unz_file_info64 info;
     std::wstring name;
-    if (!goTo(reader, index) || !currentEntry(reader, &info, &name) || name.size() >= MAX_PATH) {
-        return false;
+    if (!goTo(reader, index) || !currentEntry(reader, &info, &name)) {
+        return UNZ_BADZIPFILE;
+    }
+    // The record holds 259 characters and the terminator.
+    if (name.size() >= MAX_PATH) {
+        return kNameTooLong;
     }
     record->index = index;
     record->attributes = info.external_fa & 0xFF;
@@ -334,7 +396,7 @@ bool getEntry(Reader* reader, int index, EntryRecord* record)
     record->uncompressedSize = info.uncompressed_size;
     name.copy(record->name, name.size());
     record->name[name.size()] = L'\0';
-    return true;
+    return UNZ_OK;
 }
 
 bool hasEntry(Reader* reader, int index)
@@ -353,18 +415,28 @@ int extractEntry(Reader* reader, int index, const wchar_t* name)
             UNZ_OK) {
         return UNZ_PARAMERROR;
     }
-    // Resolved first, so that "." and ".." components make no folders and
-    // the paths tested are the ones written.
-    const std::wstring inside = resolvedFolder(reader->folder);
-    const std::wstring target = resolvedPath(targetPath(reader->folder, name));
-    if (inside.empty() || target.empty()) {
+    if (reader->folder.empty()) {
         return UNZ_ERRNO;
     }
-    if (!liesInside(target, inside)) {
+    std::wstring relative;
+    const int named = relativePath(name, &relative);
+    if (named != 0) {
+        return named;
+    }
+    if (reader->folder.size() + relative.size() >= MAX_PATH) {
+        return kNameTooLong;
+    }
+    // Resolved as the file calls resolve it, so that the path tested is the
+    // one written (a device name, say, resolves elsewhere).
+    const std::wstring target = resolvedPath(reader->folder + relative);
+    if (target.empty()) {
+        return UNZ_ERRNO;
+    }
+    if (!liesInside(target, reader->folder)) {
         return kOutsideFolder;
     }
     if (endsInSeparator(target)) {
-        return CheckPath::MakeDirectoryTree(target.c_str()) ? UNZ_OK : UNZ_ERRNO;
+        return makeFolder(reader, target) ? UNZ_OK : UNZ_ERRNO;
     }
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
         return UNZ_BADZIPFILE;
@@ -372,32 +444,40 @@ int extractEntry(Reader* reader, int index, const wchar_t* name)
     if ((info.flag & kFlagEncrypted) != 0 && !reader->hasPassword) {
         return UNZ_PARAMERROR;
     }
-
-    // The entry goes into a fresh file beside its target, which it replaces
-    // only when it is complete. GetTempFileNameW adds a plain name to the
-    // folder, so the temporary file lies inside when its folder does.
     const std::wstring folder = target.substr(0, target.find_last_of(L'\\') + 1);
-    if (!liesInside(resolvedPath(folder), inside)) {
-        return kOutsideFolder;
-    }
-    if (!CheckPath::MakeDirectoryTree(folder.c_str())) {
+    if (!makeFolder(reader, folder)) {
         return UNZ_ERRNO;
     }
-    wchar_t temporary[MAX_PATH];
-    if (GetTempFileNameW(folder.c_str(), L"zk", 0, temporary) == 0) {
-        return UNZ_ERRNO;
-    }
-    FileHandle out(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+
+    // A new file is written in place and removed again on failure. An
+    // existing one is replaced only by a complete entry, written first into a
+    // temporary file beside it; GetTempFileNameW adds a plain name to the
+    // folder, so that file lies inside too.
+    std::wstring written = target;
+    FileHandle out(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    bool ok = out.valid() && copyCurrentEntry(reader, info, out.get());
-    FILETIME written;
-    if (ok && dosDateToUtc(info.dosDate, &written)) {
-        SetFileTime(out.get(), nullptr, nullptr, &written);
+    if (!out.valid()) {
+        const DWORD error = GetLastError();
+        wchar_t temporary[MAX_PATH];
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) ||
+            GetTempFileNameW(folder.c_str(), L"zk", 0, temporary) == 0) {
+            return UNZ_ERRNO;
+        }
+        written = temporary;
+        out.reset(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
     }
-    out.reset();
-    ok = ok && MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    bool ok = out.valid() && copyCurrentEntry(reader, info, out.get());
+    FILETIME modified;
+    if (ok && dosDateToUtc(info.dosDate, &modified)) {
+        SetFileTime(out.get(), nullptr, nullptr, &modified);
+    }
+    ok = out.valid() && CloseHandle(out.release()) && ok;
+    if (ok && written != target) {
+        ok = MoveFileExW(written.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
     if (!ok) {
-        DeleteFileW(temporary);
+        DeleteFileW(written.c_str());
         return UNZ_ERRNO;
     }
     return UNZ_OK;
@@ -416,16 +496,28 @@ Writer* createForWriting(const wchar_t* path, const char* password)
     if (path == nullptr) {
         return nullptr;
     }
+    // The temporary file goes into the folder of the full path.
+    wchar_t full[MAX_PATH];
+    wchar_t* name = nullptr;
+    const DWORD length = GetFullPathNameW(path, MAX_PATH, full, &name);
+    wchar_t temporary[MAX_PATH];
+    if (length == 0 || length >= MAX_PATH || name == nullptr ||
+        GetTempFileNameW(std::wstring(full, name).c_str(), L"zk", 0, temporary) == 0) {
+        return nullptr;
+    }
     zlib_filefunc64_def functions;
     fill_win32_filefunc64W(&functions);
-    zipFile file = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &functions);
+    zipFile file = zipOpen2_64(temporary, APPEND_STATUS_CREATE, nullptr, &functions);
     if (file == nullptr) {
+        DeleteFileW(temporary);
         return nullptr;
     }
     Writer* writer = new Writer;
     writer->file = file;
     writer->hasPassword = password != nullptr && *password != '\0';
     writer->password = writer->hasPassword ? password : "";
+    writer->path = full;
+    writer->temporary = temporary;
     return writer;
 }
 
@@ -469,12 +561,14 @@ int addFile(Writer* writer, const wchar_t* entryName, const wchar_t* sourcePath)
     zip_fileinfo info{};
     info.dosDate = utcToDosDate(file.ftLastWriteTime);
     info.external_fa = file.dwFileAttributes & kKeptAttributes;
+    // From here on a failure leaves a part of the entry in the archive.
     int result = zipOpenNewFileInZip4_64(
         writer->file, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
         Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
         writer->hasPassword ? writer->password.c_str() : nullptr, crc, kVersionMadeBy,
         ascii ? 0 : kFlagUtf8Name, size >= 0xFFFFFFFFull ? 1 : 0);
     if (result != ZIP_OK) {
+        writer->damaged = true;
         return result;
     }
     uLong written = crc32(0L, Z_NULL, 0);
@@ -501,6 +595,9 @@ int addFile(Writer* writer, const wchar_t* entryName, const wchar_t* sourcePath)
     if (result == ZIP_OK && writer->hasPassword && written != crc) {
         result = ZIP_ERRNO;
     }
+    if (result != ZIP_OK) {
+        writer->damaged = true;
+    }
     return result;
 }
 
@@ -509,7 +606,13 @@ bool close(Writer* writer)
     if (writer == nullptr) {
         return false;
     }
-    const bool completed = zipClose(writer->file, nullptr) == ZIP_OK;
+    // zipClose closes the file whatever its result.
+    bool completed = zipClose(writer->file, nullptr) == ZIP_OK && !writer->damaged;
+    completed = completed && MoveFileExW(writer->temporary.c_str(), writer->path.c_str(),
+                                         MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!completed) {
+        DeleteFileW(writer->temporary.c_str());
+    }
     delete writer;
     return completed;
 }

@@ -126,21 +126,21 @@ class DllWritesPeersRead(TempCase):
                 self.assertEqual(0, done.returncode, done.stdout + done.stderr)
                 self.assertEqual((files, set()), read_tree(out))
 
-    def test_entry_name_is_the_text_after_the_last_backslash(self):
+    def test_entry_name_is_the_text_after_the_last_backslash_or_slash(self):
         write_tree(self.tmp, {"d1/a.txt": b"1", "d2/a.txt": b"2", "d3/b.txt": b"3"})
         slashed = win(self.tmp / "d3").replace("\\", "/") + "/b.txt"
         archive = self.tmp / "names.zip"
         self.assertEqual(0, dll("zip", win(archive), "-", win(self.tmp / "d1" / "a.txt"),
                                 win(self.tmp / "d2" / "a.txt"), slashed))
         with zipfile.ZipFile(archive) as z:
-            self.assertEqual(["a.txt", "a.txt", slashed], [i.filename for i in z.infolist()])
+            self.assertEqual(["a.txt", "a.txt", "b.txt"], [i.filename for i in z.infolist()])
             self.assertEqual([b"1", b"2", b"3"], [z.read(i) for i in z.infolist()])
 
 
 class PeersWriteDllReads(TempCase):
-    def extract(self, archive, password=None):
+    def extract(self, archive, password=None, result=0):
         out = self.tmp / "out"
-        self.assertEqual(0, dll("unzip", win(archive), win(out), password or "-"))
+        self.assertEqual(result, dll("unzip", win(archive), win(out), password or "-"))
         return read_tree(out)
 
     def test_infozip_archives_extract_byte_for_byte(self):
@@ -175,6 +175,13 @@ class PeersWriteDllReads(TempCase):
                 got, folders = self.extract(archive, password)
                 self.assertEqual(content, got)
                 self.assertEqual({"sub", "sub/deep"}, folders)
+        with self.subTest("no password on a mixed archive"):
+            # The last archive above: its encrypted entry fails, the plain ones
+            # are extracted all the same.
+            shutil.rmtree(self.tmp / "out", ignore_errors=True)
+            got, folders = self.extract(archive, None, result=1)
+            self.assertEqual({k: v for k, v in content.items() if k != "sample.bin"}, got)
+            self.assertEqual({"sub", "sub/deep"}, folders)
 
     def test_zipfile_archives_extract_byte_for_byte(self):
         files = sample_files()
@@ -209,14 +216,15 @@ class PeersWriteDllReads(TempCase):
                 shutil.rmtree(self.tmp / "out", ignore_errors=True)
                 self.assertEqual((files, set()), self.extract(archive))
 
-    def test_entry_of_an_unsupported_method_is_not_written(self):
+    def test_entry_of_an_unsupported_method_fails_and_is_not_written(self):
         archive = self.tmp / "bzip2.zip"
         with zipfile.ZipFile(archive, "w") as z:
             z.writestr(zipfile.ZipInfo("bzip2.txt"), b"squeezed " * 100,
                        compress_type=zipfile.ZIP_BZIP2)
             z.writestr(zipfile.ZipInfo("deflated.txt"), b"plain " * 100,
                        compress_type=zipfile.ZIP_DEFLATED)
-        self.assertEqual(({"deflated.txt": b"plain " * 100}, set()), self.extract(archive))
+        self.assertEqual(({"deflated.txt": b"plain " * 100}, set()),
+                         self.extract(archive, result=1))
 
     def test_crafted_names_extract_only_entries_inside_the_folder(self):
         box = self.tmp / "box"
@@ -252,6 +260,47 @@ class PeersWriteDllReads(TempCase):
                 self.assertFalse(Path(folder, name).exists(), f"{name} in {folder}")
         self.assertFalse((drive_c / "zembo-zip-drive.txt").exists())
         self.assertFalse((drive_c / "zembo-zip-drive2.txt").exists())
+
+
+    def test_an_entry_whose_crc_does_not_hold_fails_and_keeps_the_existing_file(self):
+        data = b"stored bytes that only the CRC checks " * 10
+        archive = self.tmp / "damaged.zip"
+        with zipfile.ZipFile(archive, "w", zipfile.ZIP_STORED) as z:
+            z.writestr("damaged.txt", data)
+            z.writestr("intact.txt", b"intact")
+        raw = bytearray(archive.read_bytes())
+        raw[raw.index(data) + len(data) // 2] ^= 0x20
+        archive.write_bytes(bytes(raw))
+        for existing in (None, b"old"):
+            with self.subTest(existing=existing):
+                shutil.rmtree(self.tmp / "out", ignore_errors=True)
+                expected = {"intact.txt": b"intact"}
+                if existing is not None:
+                    write_tree(self.tmp / "out", {"damaged.txt": existing})
+                    expected["damaged.txt"] = existing
+                self.assertEqual((expected, set()), self.extract(archive, result=1))
+
+    def test_an_archive_of_only_names_outside_the_folder_succeeds_and_writes_nothing(self):
+        box = self.tmp / "box"
+        box.mkdir()
+        archive = box / "outside.zip"
+        with zipfile.ZipFile(archive, "w") as z:
+            for name in ("../zembo-zip-out1.txt", "/zembo-zip-out2.txt", ".../zembo-zip-out3.txt",
+                         "C:\\zembo-zip-out4.txt"):
+                z.writestr(zipfile.ZipInfo(name), b"outside")
+        self.assertEqual(0, dll("unzip", win(archive), win(box / "out"), "-"))
+        self.assertEqual(["outside.zip"], sorted(p.name for p in box.iterdir()))
+        self.assertEqual(["box"], sorted(p.name for p in self.tmp.iterdir()))
+
+    def test_folders_with_trailing_blanks_hold_their_files(self):
+        names = {"a /b.txt": "a/b.txt", "c  /d.txt": "c/d.txt", "e/f /g.txt": "e/f/g.txt",
+                 "h. /i.txt": "h/i.txt"}
+        archive = self.tmp / "blanks.zip"
+        with zipfile.ZipFile(archive, "w") as z:
+            for name in names:
+                z.writestr(zipfile.ZipInfo(name), name.encode())
+        self.assertEqual(({path: name.encode() for name, path in names.items()},
+                          {"a", "c", "e", "e/f", "h"}), self.extract(archive))
 
 
 def main():

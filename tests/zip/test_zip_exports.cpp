@@ -5,55 +5,17 @@
 #include <vector>
 
 #include "ZemboUtilityLib.h"
+#include "zip/zip_export_calls.h"
 #include "zip/zip_test_support.h"
 
 namespace {
 
+using zip_test::ansi;
 using zip_test::fs::exists;
 using zip_test::TempFolder;
-
-// ANSI text of a path, failing the test when it has no place in the code page.
-std::string ansi(const std::wstring& path)
-{
-    const std::string narrow = zip_test::toAnsi(path);
-    EXPECT_TRUE(path.empty() || !narrow.empty()) << "not representable in the ANSI code page";
-    return narrow;
-}
-
-int zip(const std::wstring& archive, const std::vector<std::wstring>& files,
-        const char* password = nullptr)
-{
-    std::vector<std::string> narrow;
-    for (const std::wstring& f : files) {
-        narrow.push_back(f.empty() ? std::string() : ansi(f));
-    }
-    std::vector<const char*> pointers;
-    for (const std::string& n : narrow) {
-        pointers.push_back(n.c_str());
-    }
-    return ZH_ZIP::ZipFiles(ansi(archive).c_str(), pointers.data(),
-                            static_cast<unsigned int>(pointers.size()),
-                            const_cast<char*>(password));
-}
-
-int unzip(const std::wstring& archive, const std::wstring* folder,
-          const char* password = nullptr)
-{
-    char* slots[2] = {nullptr, nullptr};
-    std::string narrowFolder = folder != nullptr ? ansi(*folder) : std::string();
-    const int result = ZH_ZIP::UnzipFile(ansi(archive).c_str(), slots, 2,
-                                         folder != nullptr ? &narrowFolder[0] : nullptr,
-                                         const_cast<char*>(password));
-    EXPECT_EQ(nullptr, slots[0]) << "the slots are never written";
-    EXPECT_EQ(nullptr, slots[1]);
-    return result;
-}
-
-int unzipInto(const std::wstring& archive, const std::wstring& folder,
-              const char* password = nullptr)
-{
-    return unzip(archive, &folder, password);
-}
+using zip_test::unzip;
+using zip_test::unzipInto;
+using zip_test::zip;
 
 TEST(ZipExports, NullPointersAndZeroCountsAreRefusedBeforeAnyWork)
 {
@@ -114,22 +76,36 @@ TEST(ZipExports, RoundTripKeepsEveryByteWithAndWithoutPassword)
     }
 }
 
-TEST(ZipExports, AnEntryThatFailsToDecryptWritesNothingAndKeepsTheOldFile)
+TEST(ZipExports, AnEntryThatFailsToDecryptFailsWritesNothingAndKeepsTheOldFile)
 {
     TempFolder temp;
     zip_test::writeFile(temp[L"in\\data.bin"], zip_test::sampleBytes(4096));
     ASSERT_EQ(0, zip(temp[L"locked.zip"], {temp[L"in\\data.bin"]}, "right"));
     const struct {
         const char* password;
+        const char* existing;
         const char* why;
-    } cases[] = {{"wrong", "wrong password"}, {nullptr, "no password"}};
+    } cases[] = {
+        {"wrong", "old", "wrong password, an existing file"},
+        {nullptr, "old", "no password, an existing file"},
+        {"wrong", nullptr, "wrong password, a new file"},
+        {nullptr, nullptr, "no password, a new file"},
+    };
     for (const auto& c : cases) {
-        zip_test::writeFile(temp[L"out\\data.bin"], "old");
-        EXPECT_EQ(0, unzipInto(temp[L"locked.zip"], temp[L"out"], c.password))
-            << "failed entries are not reported: " << c.why;
-        EXPECT_EQ("old", zip_test::readFile(temp[L"out\\data.bin"])) << c.why;
-        EXPECT_EQ(std::set<std::wstring>{L"data.bin"}, zip_test::listTree(temp.fsPath() / L"out"))
+        zip_test::fs::remove_all(temp.fsPath() / L"out");
+        zip_test::fs::create_directories(temp.fsPath() / L"out");
+        if (c.existing != nullptr) {
+            zip_test::writeFile(temp[L"out\\data.bin"], c.existing);
+        }
+        EXPECT_EQ(1, unzipInto(temp[L"locked.zip"], temp[L"out"], c.password)) << c.why;
+        const std::set<std::wstring> left = c.existing != nullptr
+                                                ? std::set<std::wstring>{L"data.bin"}
+                                                : std::set<std::wstring>{};
+        EXPECT_EQ(left, zip_test::listTree(temp.fsPath() / L"out"))
             << "nothing left behind: " << c.why;
+        if (c.existing != nullptr) {
+            EXPECT_EQ(c.existing, zip_test::readFile(temp[L"out\\data.bin"])) << c.why;
+        }
     }
     EXPECT_EQ(0, unzipInto(temp[L"locked.zip"], temp[L"out"], "right"));
     EXPECT_EQ(zip_test::sampleBytes(4096), zip_test::readFile(temp[L"out\\data.bin"]))
@@ -161,7 +137,7 @@ TEST(ZipExports, FolderIsGivenOrTheArchivePathUpToItsLastDot)
         EXPECT_EQ("a", zip_test::readFile(temp.fsPath() / c.written)) << c.why;
     }
     const auto before = zip_test::listTree(temp.fsPath());
-    EXPECT_EQ(0, unzip(L"nodot", nullptr)) << "entries exist, their failure is not reported";
+    EXPECT_EQ(1, unzip(L"nodot", nullptr)) << "its entry cannot be written";
     EXPECT_EQ(before, zip_test::listTree(temp.fsPath()))
         << "no dot: the folder is the archive file itself, nothing is written";
 }
@@ -208,6 +184,10 @@ TEST(ZipExports, MissingSourceFailsAndKeepsTheEntriesBeforeIt)
     ASSERT_EQ(0, unzipInto(temp[L"part.zip"], temp[L"out"]))
         << "the archive was completed with its first entry";
     EXPECT_EQ(std::set<std::wstring>{L"first.txt"}, zip_test::listTree(temp.fsPath() / L"out"));
+    EXPECT_EQ((std::set<std::wstring>{L"in", L"in\\first.txt", L"in\\third.txt", L"part.zip",
+                                      L"out", L"out\\first.txt"}),
+              zip_test::listTree(temp.fsPath()))
+        << "nothing left beside the archive";
 }
 
 TEST(ZipExports, ZippingOntoAnExistingArchiveReplacesIt)
@@ -217,8 +197,45 @@ TEST(ZipExports, ZippingOntoAnExistingArchiveReplacesIt)
     zip_test::writeFile(temp[L"in\\new.txt"], "new");
     ASSERT_EQ(0, zip(temp[L"pack.zip"], {temp[L"in\\old.txt"], temp[L"in\\old.txt"]}));
     ASSERT_EQ(0, zip(temp[L"pack.zip"], {temp[L"in\\new.txt"]}));
+    EXPECT_EQ((std::set<std::wstring>{L"in", L"in\\old.txt", L"in\\new.txt", L"pack.zip"}),
+              zip_test::listTree(temp.fsPath()))
+        << "nothing left beside the archive";
     ASSERT_EQ(0, unzipInto(temp[L"pack.zip"], temp[L"out"]));
     EXPECT_EQ(std::set<std::wstring>{L"new.txt"}, zip_test::listTree(temp.fsPath() / L"out"));
+}
+
+TEST(ZipExports, EachFileIsStoredUnderTheTextAfterItsLastBackslashOrSlash)
+{
+    TempFolder temp;
+    zip_test::writeFile(temp[L"d1\\f.txt"], "1");
+    zip_test::writeFile(temp[L"d2\\g.txt"], "2");
+    zip_test::writeFile(temp[L"d3\\h.txt"], "3");
+    std::wstring slashed = temp[L"d1/f.txt"];
+    for (wchar_t& c : slashed) {
+        if (c == L'\\') {
+            c = L'/';
+        }
+    }
+    const struct {
+        std::wstring source;
+        const wchar_t* stored;
+        const char* content;
+    } cases[] = {
+        {slashed, L"f.txt", "1"},
+        {temp[L"d2/g.txt"], L"g.txt", "2"},
+        {temp[L"d3\\h.txt"], L"h.txt", "3"},
+    };
+    std::vector<std::wstring> sources;
+    for (const auto& c : cases) {
+        sources.push_back(c.source);
+    }
+    ASSERT_EQ(0, zip(temp[L"names.zip"], sources));
+    ASSERT_EQ(0, unzipInto(temp[L"names.zip"], temp[L"out"]));
+    EXPECT_EQ((std::set<std::wstring>{L"f.txt", L"g.txt", L"h.txt"}),
+              zip_test::listTree(temp.fsPath() / L"out"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.content, zip_test::readFile(temp.fsPath() / L"out" / c.stored)) << c.stored;
+    }
 }
 
 TEST(ZipExports, ArchiveThatCannotBeCreatedFails)

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <future>
 #include <string>
 #include <thread>
@@ -57,6 +59,33 @@ TEST(ZipEntryNameRule, ResolvesOutsideByLeadingSeparatorDriveOrClimb)
     }
 }
 
+TEST(ZipEntryNameRule, AComponentIsMadeWithoutItsTrailingDotsAndBlanks)
+{
+    const struct {
+        const wchar_t* component;
+        const wchar_t* made;
+        const char* why;
+    } cases[] = {
+        {L"a", L"a", "a plain name"},
+        {L"a ", L"a", "a trailing blank"},
+        {L"c  ", L"c", "two trailing blanks"},
+        {L"f. .", L"f", "trailing dots and blanks mixed"},
+        {L"b.txt.", L"b.txt", "a trailing dot after an extension"},
+        {L" a", L" a", "a leading blank stays"},
+        {L"a b", L"a b", "a blank inside stays"},
+        {L"..a", L"..a", "dots before a name stay"},
+        {L".", L".", "the current folder"},
+        {L"..", L"..", "the parent"},
+        {L"...", L"", "three dots name nothing"},
+        {L".. ", L"", "two dots and a blank name nothing"},
+        {L" ", L"", "a blank names nothing"},
+        {L"", L"", "empty"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::wstring(c.made), ZipKit::madeComponent(c.component)) << c.why;
+    }
+}
+
 // Writes one entry with exactly these stored name bytes and flags.
 void writeRawEntry(const std::wstring& archive, const std::string& storedName, uLong flags)
 {
@@ -91,7 +120,7 @@ TEST(ZipKitNames, Bit11ChoosesUtf8OverCodePage437WhenReading)
         ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
         ASSERT_NE(nullptr, reader);
         ZipKit::EntryRecord record{};
-        EXPECT_TRUE(ZipKit::getEntry(reader, 0, &record)) << c.why;
+        EXPECT_EQ(0, ZipKit::getEntry(reader, 0, &record)) << c.why;
         EXPECT_EQ(c.expected, std::wstring(record.name)) << c.why;
         ZipKit::close(reader);
     }
@@ -333,12 +362,14 @@ TEST(ZipHelperUnzip, DefaultFolderIsTheArchivePathCutAtItsLastDot)
     const struct {
         const wchar_t* archive;
         const wchar_t* listed;
+        bool done;
         const char* why;
     } cases[] = {
-        {L"pack.zip", L"pack\\\\a.txt", "the extension goes"},
-        {L"pack.v2.zip", L"pack.v2\\\\a.txt", "only the last dot counts"},
-        {L"dir.d\\pack", L"dir\\\\a.txt", "a dot in a folder name is cut there too"},
-        {L"plain\\pack", L"plain\\pack\\\\a.txt", "no dot: the whole path"},
+        {L"pack.zip", L"pack\\\\a.txt", true, "the extension goes"},
+        {L"pack.v2.zip", L"pack.v2\\\\a.txt", true, "only the last dot counts"},
+        {L"dir.d\\pack", L"dir\\\\a.txt", true, "a dot in a folder name is cut there too"},
+        {L"plain\\pack", L"plain\\pack\\\\a.txt", false,
+         "no dot: the whole path, a folder that cannot be made over the archive file"},
     };
     TempFolder temp;
     // Relative archive paths keep dots of the temporary path out of the rule.
@@ -350,9 +381,174 @@ TEST(ZipHelperUnzip, DefaultFolderIsTheArchivePathCutAtItsLastDot)
         }
         writeArchive(c.archive, {L"a.txt"}, temp);
         std::vector<std::wstring> listed;
-        EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, c.archive, nullptr, nullptr)) << c.why;
+        EXPECT_EQ(c.done, ZipHelper().UnzipToFolder(listed, c.archive, nullptr, nullptr))
+            << c.why;
         EXPECT_EQ(std::vector<std::wstring>{c.listed}, listed) << c.why;
     }
+}
+
+TEST(ZipHelperUnzip, FoldersAndFilesLandWhereWindowsMakesThemWithoutTrailingBlanks)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* lands;
+    } cases[] = {
+        {L"a /b.txt", L"a\\b.txt"},
+        {L"c  /d.txt", L"c\\d.txt"},
+        {L"e/f /g.txt", L"e\\f\\g.txt"},
+        {L"h. \\i.txt", L"h\\i.txt"},
+        {L"j/k.txt ", L"j\\k.txt"},
+        {L"l /", L"l"},
+    };
+    TempFolder temp;
+    std::vector<std::wstring> names;
+    std::set<std::wstring> expected = {L"a", L"c", L"e", L"e\\f", L"h", L"j"};
+    for (const auto& c : cases) {
+        names.push_back(c.name);
+        expected.insert(c.lands);
+    }
+    const std::wstring archive = temp[L"blanks.zip"];
+    writeArchive(archive, names, temp);
+    std::vector<std::wstring> listed;
+    EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(), nullptr));
+    EXPECT_EQ(expected, zip_test::listTree(temp.fsPath() / L"out"));
+    for (const auto& c : cases) {
+        if (!std::wstring(c.name).empty() && std::wstring(c.name).back() != L'/') {
+            EXPECT_EQ(std::string(c.name, c.name + std::wcslen(c.name)),
+                      zip_test::readFile(temp.fsPath() / L"out" / c.lands));
+        }
+    }
+}
+
+TEST(ZipHelperUnzip, AnArchiveOfOnlyNamesOutsideTheFolderSucceedsAndWritesNothing)
+{
+    TempFolder temp;
+    const std::wstring archive = temp[L"outside.zip"];
+    writeArchive(archive, {L"..\\a.txt", L"C:\\b.txt", L"/c.txt", L"...\\d.txt", L"x/../../e.txt"},
+                 temp);
+    std::vector<std::wstring> listed;
+    EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(), nullptr));
+    EXPECT_TRUE(listed.empty());
+    EXPECT_EQ((std::set<std::wstring>{L"outside.zip", L"entry-source"}),
+              zip_test::listTree(temp.fsPath()));
+}
+
+// An archive of one stored entry, its bytes given; `damage` changes one
+// byte of the stored data afterwards, which only the checksum tells.
+void writeStoredEntry(const std::wstring& archive, const std::string& name,
+                      const std::string& data, bool damage)
+{
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    zipFile file = zipOpen2_64(archive.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    ASSERT_NE(nullptr, file);
+    ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(file, name.c_str(), nullptr, nullptr, 0, nullptr, 0,
+                                            nullptr, 0, 0, 0));
+    ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(file, data.data(), static_cast<unsigned>(data.size())));
+    ASSERT_EQ(ZIP_OK, zipCloseFileInZip(file));
+    ASSERT_EQ(ZIP_OK, zipClose(file, nullptr));
+    if (damage) {
+        std::string bytes = zip_test::readFile(archive);
+        const size_t at = bytes.find(data);
+        ASSERT_NE(std::string::npos, at);
+        bytes[at + data.size() / 2] ^= 0x20;
+        zip_test::writeFile(archive, bytes);
+    }
+}
+
+TEST(ZipHelperUnzip, AnEntryWhoseChecksumDoesNotHoldFailsAndIsNotWritten)
+{
+    const std::string data = "the stored contents of one entry, checked by its CRC";
+    const struct {
+        const char* existing;
+        const char* why;
+    } cases[] = {{nullptr, "a new file"}, {"old", "an existing file"}};
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const std::wstring archive = temp[L"stored.zip"];
+        const std::wstring target = temp[L"out\\entry.txt"];
+        if (c.existing != nullptr) {
+            zip_test::writeFile(target, c.existing);
+        }
+        writeStoredEntry(archive, "entry.txt", data, true);
+        std::vector<std::wstring> listed;
+        EXPECT_FALSE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                               nullptr))
+            << c.why;
+        const std::set<std::wstring> left =
+            c.existing != nullptr ? std::set<std::wstring>{L"entry.txt"} : std::set<std::wstring>{};
+        EXPECT_EQ(left, zip_test::listTree(temp.fsPath() / L"out")) << "nothing left: " << c.why;
+        if (c.existing != nullptr) {
+            EXPECT_EQ(c.existing, zip_test::readFile(target)) << c.why;
+        }
+
+        writeStoredEntry(archive, "entry.txt", data, false);
+        EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                              nullptr))
+            << "undamaged: " << c.why;
+        EXPECT_EQ(data, zip_test::readFile(target)) << c.why;
+    }
+}
+
+TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
+{
+    // The record and what follows it in memory, which getEntry must not touch.
+    struct Guarded {
+        ZipKit::EntryRecord record;
+        wchar_t after[8];
+    };
+    const struct {
+        size_t length;
+        int result;
+    } cases[] = {{258, 0}, {259, 0}, {260, ZipKit::kNameTooLong}, {300, ZipKit::kNameTooLong}};
+    TempFolder temp;
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.length - 4, 'n') + ".txt";
+        const std::wstring archive = temp[L"long.zip"];
+        writeRawEntry(archive, name, 0);
+        ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
+        ASSERT_NE(nullptr, reader);
+        Guarded guarded;
+        std::memset(&guarded, 0x5A, sizeof guarded);
+        Guarded before;
+        std::memcpy(&before, &guarded, sizeof guarded);
+        EXPECT_EQ(c.result, ZipKit::getEntry(reader, 0, &guarded.record)) << c.length;
+        EXPECT_EQ(0, std::memcmp(before.after, guarded.after, sizeof guarded.after))
+            << "written past the record: " << c.length;
+        if (c.result == 0) {
+            EXPECT_EQ(std::wstring(name.begin(), name.end()), std::wstring(guarded.record.name));
+        } else {
+            EXPECT_EQ(0, std::memcmp(&before, &guarded, sizeof guarded))
+                << "a refused record is unchanged: " << c.length;
+        }
+        ZipKit::close(reader);
+    }
+}
+
+TEST(ZipHelperUnzip, NamesTooLongAreSkippedWithNothingWrittenAnywhere)
+{
+    TempFolder temp;
+    std::vector<std::wstring> names;
+    for (size_t length : {259, 260, 300}) {
+        names.push_back(std::wstring(length - 4, L'n') + L".txt");
+        // The same lengths made of climbs: too long is checked before anything.
+        std::wstring climb;
+        while (climb.size() + 3 + 5 <= length) {
+            climb += L"..\\";
+        }
+        names.push_back(climb + std::wstring(length - climb.size() - 4, L'c') + L".txt");
+    }
+    names.push_back(L"short.txt");
+    const std::wstring archive = temp[L"box\\long.zip"];
+    zip_test::fs::create_directories(temp.fsPath() / L"box");
+    writeArchive(archive, names, temp);
+    std::vector<std::wstring> listed;
+    EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"box\\out"].c_str(),
+                                          nullptr))
+        << "names too long are skipped, not failures";
+    EXPECT_EQ((std::set<std::wstring>{L"box", L"box\\long.zip", L"box\\out",
+                                      L"box\\out\\short.txt", L"entry-source"}),
+              zip_test::listTree(temp.fsPath()));
 }
 
 TEST(ZipHelperZip, NothingIsCreatedWithoutAPathOrFiles)
