@@ -1,13 +1,58 @@
+// The group scan reads the whole aligned group that holds the terminator,
+// so up to 31 bytes past the end of the caller's text. That is safe on this
+// target: memory is mapped and protected in whole pages of 4096 bytes, a
+// 32-byte group aligned to 32 never crosses a page boundary, so when the
+// terminator can be read, so can the rest of its group. C++ itself does not
+// promise this; no compiler sees both the read and the text's real extent,
+// since this file is compiled on its own and the library is linked without
+// link-time optimisation. A sanitizer sees it and reports the read, so a
+// build with AddressSanitizer, or with ZEMBO_PLAIN_TEXT_SCAN defined, gets
+// the plain unit-at-a-time scan instead.
 #include "encode/text_length.h"
 
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(ZEMBO_PLAIN_TEXT_SCAN)
+#define ZEMBO_TEXT_SCAN_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMBO_TEXT_SCAN_PLAIN 1
+#endif
+#endif
+
 namespace {
 
-// Bytes read at a time; an aligned group never crosses a page, so reading
-// all of the group that holds the terminator stays within memory that the
-// text lives in.
+// The units before the first zero one, one at a time.
+template <class Char>
+size_t plainLength(const Char* text)
+{
+    const Char* p = text;
+    while (*p != Char()) {
+        ++p;
+    }
+    return static_cast<size_t>(p - text);
+}
+
+}  // namespace
+
+#ifdef ZEMBO_TEXT_SCAN_PLAIN
+
+size_t text_length(const char* text)
+{
+    return plainLength(text);
+}
+size_t text_length(const wchar_t* text)
+{
+    return plainLength(text);
+}
+
+#else
+
+namespace {
+
+// Bytes read at a time; see above for why reading all of the group that
+// holds the terminator is safe.
 const uintptr_t kGroup = 32;
 
 // A 32-bit word in which, once masked with `high`, the top bit of every
@@ -96,11 +141,9 @@ size_t text_length(const wchar_t* text)
     static_assert(sizeof(wchar_t) == 2, "UTF-16 units");
     // A text that is not even 2-aligned is read a unit at a time.
     if ((reinterpret_cast<uintptr_t>(text) & 1) != 0) {
-        const wchar_t* p = text;
-        while (*p != L'\0') {
-            ++p;
-        }
-        return static_cast<size_t>(p - text);
+        return plainLength(text);
     }
     return lengthOf<wchar_t, 0x00010001u, 0x80008000u>(text);
 }
+
+#endif  // ZEMBO_TEXT_SCAN_PLAIN

@@ -1,5 +1,6 @@
 // The length scan of the exports' in-place input, at every alignment and
-// with its terminator as the last readable unit of memory.
+// with its terminator as the last readable unit of memory. Built twice: over
+// the group scan and over the plain one that a sanitizer build uses.
 #include <gtest/gtest.h>
 
 #include <string>
