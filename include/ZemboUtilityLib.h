@@ -411,22 +411,36 @@ namespace ZH_ZIP {
 
 // Extracts every entry of the archive under `folder`; without a folder, under
 // the archive path cut at its last "." (the whole path when it holds none).
-// An empty folder is the process's current folder. Entries whose names lead
-// outside the folder (a leading separator, a drive letter, ".." climbing
-// above it) are skipped. An existing file is replaced only by a complete,
-// intact entry. The slots and their number are checked (2 for null slots,
-// 11 for a number of 0) and nothing is written into them. 1 when the
-// archive is missing, is no archive or holds no entries; entries that
-// cannot be extracted (wrong password, ...) are not reported.
+// An empty folder is the process's current folder. Entries skipped for their
+// names do not count as failures: names that lead outside the folder (a
+// leading separator, a drive letter, ".." climbing above it, a component made
+// only of dots and blanks such as "..." or ".. ") and names too long (more
+// than 259 characters, a component of more than 255, or a path of 260
+// characters or more below the folder). A component's trailing blanks and
+// dots are dropped, as Windows drops them when it makes a folder or file:
+// "a /b.txt" is written to a\b.txt. An existing file is replaced only by a
+// complete, intact entry, and nothing of a failed entry is left. The slots
+// and their number are checked (2 for null slots, 11 for a number of 0) and
+// nothing is written into them. 0 when the archive holds entries and every
+// entry not skipped for its name was extracted whole. 1 when the archive is
+// missing, is no archive or holds no entries, and when an entry could not be
+// extracted whole: a wrong or missing password, damaged data, a checksum that
+// does not hold, an unsupported method, a folder or file that cannot be made
+// or written (a full drive), an entry record that cannot be read; the other
+// entries are extracted all the same.
 ZEMBO_API int UnzipFile(const char* archivePath, char** names, unsigned int count,
                         char* folder, char* password);
 
-// Creates the archive, replacing an existing file, with each non-empty path
-// of the `count` files stored under the text after its last backslash
-// (encrypted when the password is not empty). 2 when the path, the array or
-// one of the `count` entries is null (nothing created); 1 when the archive
-// cannot be created or completed, or a file cannot be added (the archive
-// keeps the entries added before it).
+// Creates the archive with each non-empty path of the `count` files stored
+// under the text after its last backslash or slash (encrypted when the
+// password is not empty). The archive is written into a temporary file in
+// the target's folder and moved over the target, replacing an existing file,
+// only once it is complete. 2 when the path, the array or one of the `count`
+// entries is null (nothing created); 1 when the archive cannot be created,
+// written or completed (a full drive), with the file at the path as it was
+// and no temporary file left; 1 too when a file cannot be opened, and then
+// the archive, completed with the entries added before it, replaces the
+// target.
 ZEMBO_API int ZipFiles(const char* archivePath, const char** files, unsigned int count,
                        char* password);
 
