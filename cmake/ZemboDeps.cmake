@@ -7,10 +7,22 @@ set_target_properties(zembo::zlib PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${ZEMBO_ZLIB_INCLUDE}")
 
 # minizip: compiled from contrib/minizip of Debian's zlib source package,
-# which scripts/install-deps.sh unpacks into ZEMBO_DEPS_DIR.
+# which scripts/install-deps.sh unpacks into the environment's ZEMBO_DEPS_DIR
+# when it is set and not empty (an absolute path), else into .deps/ here. A
+# new build tree takes the same folder by default.
+set(zembo_deps_default "${CMAKE_SOURCE_DIR}/.deps")
+if(NOT DEFINED CACHE{ZEMBO_DEPS_DIR} AND NOT "$ENV{ZEMBO_DEPS_DIR}" STREQUAL "")
+  set(zembo_deps_default "$ENV{ZEMBO_DEPS_DIR}")
+  if(NOT IS_ABSOLUTE "${zembo_deps_default}")
+    message(FATAL_ERROR "ZEMBO_DEPS_DIR must be an absolute path, not ${zembo_deps_default}")
+  endif()
+endif()
+set(ZEMBO_DEPS_DIR "${zembo_deps_default}" CACHE PATH
+    "Where scripts/install-deps.sh unpacked Debian's zlib source package (for minizip)")
 file(GLOB ZEMBO_MINIZIP_DIR LIST_DIRECTORIES true ${ZEMBO_DEPS_DIR}/zlib-*/contrib/minizip)
 if(NOT ZEMBO_MINIZIP_DIR)
-  message(FATAL_ERROR "minizip sources not found under ${ZEMBO_DEPS_DIR}; run scripts/install-deps.sh")
+  message(FATAL_ERROR "minizip sources not found under ${ZEMBO_DEPS_DIR} (ZEMBO_DEPS_DIR); "
+                      "run scripts/install-deps.sh with the same ZEMBO_DEPS_DIR in the environment")
 endif()
 list(GET ZEMBO_MINIZIP_DIR 0 ZEMBO_MINIZIP_DIR)
 add_library(zembo_minizip STATIC

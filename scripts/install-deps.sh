@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the benchmarks need on Debian 12 and
-# unpacks the zlib source package (for minizip) into .deps/. Quick when all is
-# present. Not root: prints the commands instead of running them.
+# unpacks the zlib source package (for minizip) into ZEMBO_DEPS_DIR (.deps/ by
+# default, see environment.sh). Quick when all is present. Not root: prints
+# the commands instead of running them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/environment.sh"
 . "$here/scripts/apt-sources.sh"
-deps_dir=${ZEMBO_DEPS_DIR:-$here/.deps}
+deps_dir=$zembo_deps_dir
+case $deps_dir in
+  /*) ;;
+  *) echo "ZEMBO_DEPS_DIR must be an absolute path, not $deps_dir" >&2; exit 1 ;;
+esac
 zlib_version=1:1.2.13.dfsg-1
 
 packages=(

@@ -14,6 +14,7 @@ jobs=$(nproc)
 
 cmake -S "$here" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw32.cmake" \
+  -DZEMBO_DEPS_DIR="$zembo_deps_dir" \
   -DCMAKE_BUILD_TYPE=Release -DZEMBO_BUILD_TESTS=OFF -DZEMBO_BUILD_BENCH=OFF \
   -DCMAKE_INSTALL_PREFIX="$dist" >/dev/null
 cmake --build "$build" -j"$jobs"

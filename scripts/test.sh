@@ -13,6 +13,7 @@ export LC_ALL=C.UTF-8
 
 cmake -S "$here" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw32.cmake" \
+  -DZEMBO_DEPS_DIR="$zembo_deps_dir" \
   -DZEMBO_BUILD_TESTS=ON -DZEMBO_BUILD_BENCH=ON \
   -DZEMBO_PROBE_URL="http://127.0.0.1:47913/" >/dev/null
 cmake --build "$build" -j"$jobs"
