@@ -28,8 +28,11 @@ install(EXPORT ZemboUtilityLibTargets
 configure_package_config_file(cmake/ZemboUtilityLibConfig.cmake.in
     ${CMAKE_BINARY_DIR}/ZemboUtilityLibConfig.cmake
     INSTALL_DESTINATION ${ZEMBO_PACKAGE_DIR})
+# The version file checks the version alone (ARCH_INDEPENDENT): its own
+# 32-bit check would turn a host configured without the toolchain file away
+# before the package config can say what is needed, which it does below.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/ZemboUtilityLibConfigVersion.cmake
-    COMPATIBILITY SameMajorVersion)
+    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
 install(FILES
     ${CMAKE_BINARY_DIR}/ZemboUtilityLibConfig.cmake
     ${CMAKE_BINARY_DIR}/ZemboUtilityLibConfigVersion.cmake
