@@ -32,6 +32,7 @@ public:
     class Observer;
     class Task;
     class Headers;
+    class Redirect;
 
     // What a caller asks for. The client refuses an empty method or URL.
     class Request {
@@ -163,11 +164,6 @@ public:
     // port 0, connect failure) and then nothing is cached. The cache and
     // every holder share it: it stays open until the last of them lets go.
     std::shared_ptr<Connection> getConnection(std::wstring host, int port);
-
-    // Takes the connection out of the cache, so that the next request for its
-    // host and port opens a new one; nothing when it is no longer cached.
-    // Holders keep using it, and the last one closes it.
-    void dropConnection(const Connection* pConnection);
 
 private:
     void installStatusCallback();

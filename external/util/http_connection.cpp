@@ -3,7 +3,6 @@
 #include <cassert>
 #include <memory>
 
-#include "external/util/http_url_parser.h"
 #include "external/util/mutex_lock.h"
 
 namespace util {
@@ -38,13 +37,6 @@ bool Http::Connection::matches(std::wstring host, int port) const
     return m_Host == host && m_Port == port;
 }
 
-bool Http::Connection::isServerOf(const std::wstring& url) const
-{
-    UrlParser parser;
-    return parser.parse(url) && equalsIgnoringAsciiCase(parser.host, m_Host) &&
-           static_cast<INTERNET_PORT>(parser.port) == static_cast<INTERNET_PORT>(m_Port);
-}
-
 HINTERNET Http::Connection::handle() const
 {
     return m_hConnect;
@@ -67,22 +59,6 @@ std::shared_ptr<Http::Connection> Http::getConnection(std::wstring host, int por
     }
     m_connections.push_back(connection);
     return connection;
-}
-
-void Http::dropConnection(const Connection* pConnection)
-{
-    std::shared_ptr<Connection> dropped;  // let go of after the lock, never under it
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return;
-    }
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
-        if (it->get() == pConnection) {
-            dropped = std::move(*it);
-            m_connections.erase(it);
-            return;
-        }
-    }
 }
 
 // Runs after every task has ended, so no other holder is left and each

@@ -10,8 +10,9 @@ namespace util {
 
 // Shared by the client's cache, which keeps one per exact host (letter case
 // included) and port, whatever the scheme, and the tasks that use it. It
-// leaves the cache when the client stops, or when a request under it ended at
-// another server; the last holder closes it.
+// leaves the cache when the client stops; the last holder closes it. Redirects
+// are followed by the tasks, each on the connection of its target, so no
+// request moves a connection to another server.
 class Http::Connection {
 public:
     // Stores the three; no handle yet.
@@ -31,12 +32,6 @@ public:
 
     // True when host equals the cached host exactly and port the cached port.
     bool matches(std::wstring host, int port) const;
-
-    // True when url names this connection's server: its host equal to the
-    // cached host with ASCII letters of any case, and its port (explicit, else
-    // the scheme's default) equal to the port that WinINet was given. False
-    // for a URL that does not parse.
-    bool isServerOf(const std::wstring& url) const;
 
     // The connection handle; null until connect succeeds.
     HINTERNET handle() const;

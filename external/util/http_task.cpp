@@ -7,6 +7,7 @@
 #include "external/util/gzip.h"
 #include "external/util/http_connection.h"
 #include "external/util/http_observer.h"
+#include "external/util/http_redirect.h"
 #include "external/util/http_url_parser.h"
 #include "external/util/logger.h"
 #include "external/util/mutex.h"
@@ -36,6 +37,8 @@ Http::Task::Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& requ
       m_hRequest(nullptr),
       m_events(),
       m_request(request),
+      m_callerUrl(request.url),
+      m_callerHeaders(request.headers),
       m_pIo(new Io()),
       m_bIoPending(false)
 {
@@ -85,18 +88,32 @@ void Http::Task::run()
         return;
     }
     try {
-        if (!createHandle()) {
-            return;
-        }
-        if (!m_request.headers.empty()) {
-            HttpAddRequestHeadersW(m_hRequest, m_request.headers.c_str(),
-                                   static_cast<DWORD>(m_request.headers.size()),
-                                   HTTP_ADDREQ_FLAG_ADD);
-        }
-        const bool sent = sendRequest();
-        dropConnectionIfMoved();  // redirects are followed while sending
-        if (sent) {
-            receiveResponse();
+        for (int redirects = 0;; ++redirects) {
+            if (!createHandle()) {
+                return;
+            }
+            if (!m_request.headers.empty()) {
+                HttpAddRequestHeadersW(m_hRequest, m_request.headers.c_str(),
+                                       static_cast<DWORD>(m_request.headers.size()),
+                                       HTTP_ADDREQ_FLAG_ADD);
+            }
+            if (!sendRequest()) {
+                return;
+            }
+            int status = 0;
+            std::wstring target;
+            if (!redirectTarget(status, target)) {
+                receiveResponse();
+                return;
+            }
+            if (redirects == Redirect::kMaxRedirects) {
+                Logger::log(kLogWarning, __FILE__, __LINE__, "util::Http::Task::run",
+                            "id=%d, more than %d redirects", m_nId, Redirect::kMaxRedirects);
+                return;
+            }
+            if (!followRedirect(status, target) || isAborted() || isStopped()) {
+                return;
+            }
         }
     } catch (...) {
     }
@@ -123,6 +140,8 @@ bool Http::Task::createHandle()
     if (equalsIgnoringAsciiCase(parser.scheme, L"https")) {
         flags |= INTERNET_FLAG_SECURE;
     }
+    // Redirects are followed by run, each on the connection of its target.
+    flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     // The handle may also arrive with the handle-created notification.
     const HINTERNET hRequest =
         HttpOpenRequestW(m_pConnection->handle(), m_request.method.c_str(), parser.path.c_str(),
@@ -225,31 +244,9 @@ bool Http::Task::receiveResponse()
                  wsContentEncoding, lengthKnown ? static_cast<int>(dwContentLength) : -1);
 
     const DWORD buffer_length = readSize(lengthKnown, dwContentLength);
-    ScopedArray<char>& cache = m_pIo->cache;
-    cache.reset(new char[buffer_length]);
-    INTERNET_BUFFERSA& i_buf = m_pIo->record;
     std::string strRead;
-    for (;;) {
-        i_buf = INTERNET_BUFFERSA();
-        i_buf.dwStructSize = sizeof i_buf;
-        i_buf.lpvBuffer = cache.get();
-        i_buf.dwBufferLength = buffer_length;
-        ResetEvent(m_events[kComplete]);
-        if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
-            // isAborted, then isStopped, in one poll (a reported abort is
-            // cleared by it).
-            const HANDLE ends[2] = {m_events[kAbort], m_events[kStop]};
-            const DWORD end = WaitForMultipleObjects(2, ends, FALSE, 0);
-            if (end == WAIT_OBJECT_0 || end == WAIT_OBJECT_0 + 1) {
-                return false;
-            }
-        } else if (!waitComplete()) {
-            return false;
-        }
-        if (i_buf.dwBufferLength == 0) {
-            break;
-        }
-        strRead.append(cache.get(), i_buf.dwBufferLength);
+    if (!readBody(buffer_length, strRead)) {
+        return false;
     }
 
     // The body's bytes stay out of the log: they may carry credentials.
@@ -283,33 +280,93 @@ bool Http::Task::receiveResponse()
     return false;
 }
 
-void Http::Task::dropConnectionIfMoved()
+bool Http::Task::readBody(DWORD chunk, std::string& out)
 {
-    if (m_hRequest == nullptr || !m_pConnection) {
-        return;
+    ScopedArray<char>& cache = m_pIo->cache;
+    cache.reset(new char[chunk]);
+    INTERNET_BUFFERSA& i_buf = m_pIo->record;
+    for (;;) {
+        i_buf = INTERNET_BUFFERSA();
+        i_buf.dwStructSize = sizeof i_buf;
+        i_buf.lpvBuffer = cache.get();
+        i_buf.dwBufferLength = chunk;
+        ResetEvent(m_events[kComplete]);
+        if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
+            // isAborted, then isStopped, in one poll (a reported abort is
+            // cleared by it).
+            const HANDLE ends[2] = {m_events[kAbort], m_events[kStop]};
+            const DWORD end = WaitForMultipleObjects(2, ends, FALSE, 0);
+            if (end == WAIT_OBJECT_0 || end == WAIT_OBJECT_0 + 1) {
+                return false;
+            }
+        } else if (!waitComplete()) {
+            return false;
+        }
+        if (i_buf.dwBufferLength == 0) {
+            return true;
+        }
+        out.append(cache.get(), i_buf.dwBufferLength);
     }
-    std::wstring url(1024, L'\0');
-    DWORD size = static_cast<DWORD>(url.size() * sizeof(wchar_t));
-    if (!InternetQueryOptionW(m_hRequest, INTERNET_OPTION_URL, &url[0], &size)) {
+}
+
+bool Http::Task::redirectTarget(int& status, std::wstring& target)
+{
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    if (!HttpQueryInfoW(m_hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size,
+                        nullptr) ||
+        !Redirect::isFollowed(static_cast<int>(code))) {
+        return false;
+    }
+    std::wstring location(256, L'\0');
+    size = static_cast<DWORD>(location.size() * sizeof(wchar_t));
+    if (!HttpQueryInfoW(m_hRequest, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-            return;
+            return false;  // no Location: the answer is delivered as it is
         }
-        // size is in bytes here; the terminator may or may not be counted.
-        url.assign(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(url.size() * sizeof(wchar_t));
-        if (!InternetQueryOptionW(m_hRequest, INTERNET_OPTION_URL, &url[0], &size)) {
-            return;
+        location.assign(size / sizeof(wchar_t) + 1, L'\0');
+        size = static_cast<DWORD>(location.size() * sizeof(wchar_t));
+        if (!HttpQueryInfoW(m_hRequest, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
+            return false;
         }
     }
-    const std::size_t end = url.find(L'\0');
+    location.resize(size / sizeof(wchar_t));
+    const std::size_t end = location.find(L'\0');
     if (end != std::wstring::npos) {
-        url.resize(end);
+        location.resize(end);
     }
-    if (!m_pConnection->isServerOf(url)) {
-        Logger::logW(kLogInfo, __FILE__, __LINE__, "util::Http::Task::dropConnectionIfMoved",
-                     L"id=%d, ended at another server, connection dropped", m_nId);
-        m_pHttp->dropConnection(m_pConnection.get());
+    target = Redirect::target(m_request.url, location);
+    status = static_cast<int>(code);
+    return !target.empty();
+}
+
+bool Http::Task::followRedirect(int status, const std::wstring& target)
+{
+    std::string dropped;
+    if (!readBody(1024, dropped)) {
+        return false;
     }
+    const bool sameServer = Redirect::sameServer(m_callerUrl, target);
+    const HINTERNET hOld = m_hRequest;
+    {
+        // Notifications read the request: it changes under the client mutex,
+        // with no handle left that a notification could match.
+        MutexLock lock(m_pHttp->m_hMutex);
+        if (!lock.lock()) {
+            return false;
+        }
+        m_hRequest = nullptr;
+        m_request.method = Redirect::methodAfter(status, m_request.method);
+        m_request.url = target;
+        m_request.headers = Redirect::headersAfter(m_callerHeaders, sameServer);
+        m_request.body.clear();
+    }
+    m_pIo->body.clear();
+    InternetCloseHandle(hOld);
+    Logger::logW(kLogInfo, __FILE__, __LINE__, "util::Http::Task::followRedirect",
+                 L"id=%d, status=%d, %s %s", m_nId, status, m_request.method.c_str(),
+                 m_request.url.c_str());
+    return true;
 }
 
 void Http::Task::onStatusChange(DWORD status, LPVOID pInformation, DWORD informationLength)

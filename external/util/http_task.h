@@ -38,16 +38,17 @@ public:
     Task& operator=(const Task&) = delete;
 
     // Nothing when aborted or stopped already; otherwise opens the request,
-    // adds the caller's header lines, sends, lets the connection leave the
-    // cache when the request ended at another server, and receives. Catches
-    // every exception.
+    // adds the caller's header lines, sends and receives. A redirect that is
+    // followed (Redirect) opens the next request on the connection of its
+    // target and sends again; one redirect more than Redirect::kMaxRedirects
+    // ends the task without a response. Catches every exception.
     void run() override;
 
     // Parses the URL, takes the client's connection for its host and port
-    // and opens the request: reload and no cache write always, no cookies
-    // when asked, secure for the scheme "https" in any letter case. Sets the
-    // send and receive time-outs when the request has one. True when the
-    // handle is open.
+    // and opens the request: reload, no cache write and no automatic
+    // redirect always, no cookies when asked, secure for the scheme "https"
+    // in any letter case. Sets the send and receive time-outs when the
+    // request has one. True when the handle is open.
     bool createHandle();
 
     // Adds "Content-Length: <bytes>" when there is a body, then sends the
@@ -67,12 +68,18 @@ public:
     // stop deliver nothing. True when a response was delivered.
     bool receiveResponse();
 
-    // Once the request was sent (or failed): when the request handle's final
-    // URL, where redirects led, does not name the connection's server, the
-    // connection leaves the client's cache, since WinINet may have moved it
-    // to that server. The task keeps it open until it ends. Nothing without a
-    // request handle or when the URL cannot be read.
-    void dropConnectionIfMoved();
+    // After a send: true, with the status and the resolved target, when the
+    // answer is a redirect that is followed.
+    bool redirectTarget(int& status, std::wstring& target);
+
+    // Reads the redirect answer's body (so its connection can serve again),
+    // closes the request handle and makes the task's request the one that
+    // follows the status to target. False when the body cannot be read.
+    bool followRedirect(int status, const std::wstring& target);
+
+    // Reads the body in reads of chunk bytes into out. False on a failed
+    // read, an abort or the stop.
+    bool readBody(DWORD chunk, std::string& out);
 
     // One notification for the task's request, under the client mutex:
     // handle created (stores the handle that the information begins with,
@@ -120,7 +127,9 @@ private:
     std::shared_ptr<Connection> m_pConnection;  // held until the request handle is closed
     HINTERNET volatile m_hRequest;
     HANDLE m_events[kEventCount];
-    Request m_request;
+    Request m_request;             // the request of the current round
+    std::wstring m_callerUrl;      // the URL and header lines the caller asked with
+    std::wstring m_callerHeaders;
     std::unique_ptr<Io> m_pIo;
     bool m_bIoPending;  // an operation was left pending
 };

@@ -26,11 +26,6 @@ bool equalsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b)
     return true;
 }
 
-bool equalsIgnoringAsciiCase(const std::wstring& text, const wchar_t* lower)
-{
-    return equalsIgnoringAsciiCase(text, std::wstring(lower));
-}
-
 Http::UrlParser::UrlParser() : port(0)
 {
 }

@@ -9,10 +9,6 @@
 
 namespace util {
 
-// True when text equals lower (given in lower case) with ASCII letters
-// compared without regard to case; no other characters are folded.
-bool equalsIgnoringAsciiCase(const std::wstring& text, const wchar_t* lower);
-
 // True when a and b are equal with ASCII letters compared without regard to
 // case on both sides; no other characters are folded.
 bool equalsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b);

@@ -25,8 +25,11 @@ Actions:
            Content-Encoding on the plain body),
            drop=N (announce the whole length, send N bytes, close),
            setcookie=<text> (a Set-Cookie header),
-           location=<url> (a Location header, for a redirect status).
+           location=<url> (a Location header, for a redirect status),
+           announce=N (Content-Length N and no body, as a 304 may answer).
   listener answer 200 with the name of the listener that took the request.
+  selfredirect  answer 302 with Location: the same path with n=<n + 1> as its
+           query, so that every redirect names a new URL and none ends.
   never    read the request and never answer (until the client goes away).
   noread   read the request head only, then wait without reading the body.
 """
@@ -180,6 +183,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.hold(action == "never")
             elif action == "listener":
                 self.reply({"body": self.server.name})
+            elif action == "selfredirect":
+                n = int(params.get("n", "0")) + 1
+                self.reply({"status": "302", "location": "%s?n=%d" % (url.path, n)})
             else:
                 self.reply(params)
         finally:
@@ -236,6 +242,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 piece = data[i:i + 1000]
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             self.wfile.write(b"0\r\n\r\n")
+            return
+        if "announce" in params:
+            self.send_header("Content-Length", params["announce"])
+            self.end_headers()
             return
         if params.get("close") == "1":
             self.send_header("Connection", "close")

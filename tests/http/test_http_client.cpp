@@ -183,33 +183,6 @@ TEST_F(HttpClient, ConnectionCacheKeysOnExactHostAndPort)
     EXPECT_EQ(nullptr, m_http->getConnection(L"localhost", 0)) << "port 0";
 }
 
-TEST(HttpConnection, FinalUrlNamesItsServerByHostInAnyCaseAndThePortWinInetGot)
-{
-    const struct {
-        const wchar_t* host;
-        int port;
-        const wchar_t* url;
-        bool same;
-        const char* why;
-    } cases[] = {
-        {L"localhost", 8080, L"http://localhost:8080/a?b", true, "same host and port"},
-        {L"LocalHost", 8080, L"http://localhost:8080/", true, "host in another letter case"},
-        {L"example.test", 80, L"http://EXAMPLE.test/x", true, "no port: http's default"},
-        {L"example.test", 443, L"https://example.test/x", true, "no port: https's default"},
-        {L"example.test", 443, L"http://example.test/x", false, "no port under http is 80"},
-        {L"example.test", 80, L"http://example.test:80/x", true, "default port written out"},
-        {L"127.0.0.1", 65536 + 8080, L"http://127.0.0.1:8080/", true, "low 16 bits reach WinINet"},
-        {L"127.0.0.1", 8080, L"http://127.0.0.1:8081/", false, "other port"},
-        {L"127.0.0.1", 8080, L"http://127.0.0.2:8080/", false, "other host"},
-        {L"localhost", 8080, L"http://localhost.:8080/", false, "other spelling is another host"},
-        {L"localhost", 8080, L"not a url", false, "unreadable URL"},
-    };
-    for (const auto& c : cases) {
-        const Http::Connection connection(nullptr, c.host, c.port);  // never connected
-        EXPECT_EQ(c.same, connection.isServerOf(c.url)) << c.why;
-    }
-}
-
 TEST_F(HttpClient, PortAboveTheRangeReachesItsLow16BitsUnderItsOwnEntry)
 {
     const std::string tag = uniqueTag("bigport");

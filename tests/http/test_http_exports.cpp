@@ -125,6 +125,8 @@ TEST_F(HttpExports, ResultsAndTriesByTheTable)
         {"reply?status=404&body=missing", 64, 3, 404, "", 0xDEADBEEF, 3, "404 retried"},
         {"reply?status=201&body=made", 64, 3, 201, "", 0xDEADBEEF, 3, "only 200 ends the tries"},
         {"reply?status=204", 64, 2, 204, "", 0xDEADBEEF, 2, "204 retried"},
+        {"reply?status=304&announce=100", 64, 1, 304, "", 0xDEADBEEF, 1,
+         "304 with a length and no body"},
         {"reply?status=200", 64, 0, 0, "", 0xDEADBEEF, 0, "tries 0: no contact"},
         {"reply?status=200", 64, -1, 0, "", 0xDEADBEEF, 0, "tries -1: no contact"},
     };
@@ -315,10 +317,9 @@ TEST_F(HttpExports, RequestsToOneServerShareOneConnection)
     EXPECT_EQ(logged[0].conn, logged[2].conn);
 }
 
-// WinINet follows the redirect under the cached connection and may move that
-// connection to the other server; later requests for the first server must
-// still reach it, and a request in flight on the same connection must not be
-// cut off when the connection leaves the cache.
+// A redirect to another server leaves the first server's connection where it
+// is: later requests for the first server still reach it, and a request in
+// flight on the same connection is not cut off.
 TEST_F(HttpExports, ARedirectToAnotherServerLeavesLaterRequestsWithTheirOwn)
 {
     const std::string tag = uniqueTag("redirect");
