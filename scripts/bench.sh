@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them under Wine (optionally only those whose
-# name contains $1). Each prints its own figures.
+# Builds the benchmarks and runs them under Wine (optionally only the one
+# named $1, or those whose name contains it). Each prints its own figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/environment.sh"
@@ -11,10 +11,18 @@ cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw
 cmake --build "$build" -j"$(nproc)"
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
 "$here/tests/wine/prepare-prefix.sh" "$WINEPREFIX" >/dev/null
+# A name given as it is written or with "-" for "_"; a bench of exactly that
+# name runs alone (so "http" leaves out "http_sustained"), else every bench
+# whose name contains it.
+want=${1:-}
+want=${want//-/_}
+exact=
+[ -n "$want" ] && [ -e "$build/bin/bench_$want.exe" ] && exact=bench_$want
 for exe in "$build"/bin/bench_*.exe; do
   [ -e "$exe" ] || continue
   name=$(basename "$exe" .exe)
-  if [ -n "${1:-}" ] && [[ "$name" != *"$1"* ]]; then continue; fi
+  if [ -n "$exact" ] && [ "$name" != "$exact" ]; then continue; fi
+  if [ -n "$want" ] && [[ "$name" != *"$want"* ]]; then continue; fi
   echo "== $name"
   if [ -x "$here/bench/${name#bench_}.sh" ]; then
     "$here/bench/${name#bench_}.sh" "$exe"

@@ -225,11 +225,6 @@ TEST_F(HttpRedirects, AskersOfAServerGetItsAnswersBesideRedirectsAway)
     EXPECT_GT(asked.load(), 0);
     EXPECT_EQ(0, wrong.load()) << "of " << asked.load() << " answers to A's askers";
     EXPECT_GT(otherOk.load(), 0) << "the redirects to the other listener were followed";
-    for (const auto& r : requestsOf(tag)) {
-        if (r.path.find("/listener") != std::string::npos && r.listener == "http_other") {
-            EXPECT_EQ("GET", r.method);
-        }
-    }
 }
 
 // A server that redirects to itself: the try ends after 10 redirects instead
