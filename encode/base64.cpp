@@ -1,4 +1,5 @@
 #include "encode/base64.h"
+#include "encode/loop_alignment.h"
 
 #include <cstdint>
 #include <cstring>
@@ -108,7 +109,7 @@ struct ByteCounter {
 // The sink goes by value and comes back, so that its pointer stays in a
 // register: a store through a char pointer could change it in memory.
 template <class Sink>
-Sink decodeBase64(const unsigned char* d, size_t end, Sink sink)
+ZEMBO_HOT_LOOP Sink decodeBase64(const unsigned char* d, size_t end, Sink sink)
 {
     // A place at or past the end reads as a character of value 0 that is not '='.
     auto at = [d, end](size_t i) -> unsigned char { return i < end ? d[i] : 0; };
@@ -174,7 +175,7 @@ size_t encode_base64_size(size_t length)
     return groups * 4 + groups / kGroupsPerLine * 2 + (length % 3 != 0 ? 4 : 0);
 }
 
-size_t encode_base64_into(const unsigned char* data, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t encode_base64_into(const unsigned char* data, size_t length, char* out)
 {
     char* const start = out;
     const unsigned char* p = data;
@@ -232,13 +233,13 @@ size_t decode_base64_bound(size_t length)
     return length / 4 * 3 + 3;
 }
 
-size_t decode_base64_into(const char* data, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t decode_base64_into(const char* data, size_t length, char* out)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
     return static_cast<size_t>(decodeBase64(d, length, ByteWriter{out}).out - out);
 }
 
-size_t decode_base64_length(const char* data, size_t length)
+ZEMBO_HOT_LOOP size_t decode_base64_length(const char* data, size_t length)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(data);
     return decodeBase64(d, length, ByteCounter{0}).count;

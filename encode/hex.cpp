@@ -1,4 +1,5 @@
 #include "encode/hex.h"
+#include "encode/loop_alignment.h"
 
 #include <climits>
 #include <cmath>
@@ -94,7 +95,7 @@ struct ByteCounter {
 // The sink goes by value and comes back, so that its pointer stays in a
 // register: a store through a char pointer could change it in memory.
 template <class Sink>
-Sink hexToBinary(const unsigned char* d, size_t length, Sink sink)
+ZEMBO_HOT_LOOP Sink hexToBinary(const unsigned char* d, size_t length, Sink sink)
 {
     size_t i = 0;
     for (; length - i >= 4; i += 4) {
@@ -148,7 +149,8 @@ std::string binary_to_hex_str(const std::string& bytes, bool upper)
     return text;
 }
 
-size_t binary_to_hex_into(const unsigned char* data, size_t length, bool upper, char* out)
+ZEMBO_HOT_LOOP size_t binary_to_hex_into(const unsigned char* data, size_t length, bool upper,
+                                         char* out)
 {
     const uint16_t* pairs = upper ? kUpperPairs.pair : kLowerPairs.pair;
     size_t i = 0;
@@ -176,13 +178,13 @@ size_t hex_to_binary_bound(size_t length)
     return length / 2 + length % 2;
 }
 
-size_t hex_to_binary_into(const char* text, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t hex_to_binary_into(const char* text, size_t length, char* out)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     return static_cast<size_t>(hexToBinary(d, length, ByteWriter{out}).out - out);
 }
 
-size_t hex_to_binary_length(const char* text, size_t length)
+ZEMBO_HOT_LOOP size_t hex_to_binary_length(const char* text, size_t length)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     return hexToBinary(d, length, ByteCounter{0}).count;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encode/loop_alignment.h"
+
 #if defined(__SANITIZE_ADDRESS__) || defined(ZEMBO_PLAIN_TEXT_SCAN)
 #define ZEMBO_TEXT_SCAN_PLAIN 1
 #elif defined(__has_feature)
@@ -25,7 +27,7 @@ namespace {
 
 // The units before the first zero one, one at a time.
 template <class Char>
-size_t plainLength(const Char* text)
+ZEMBO_HOT_LOOP size_t plainLength(const Char* text)
 {
     const Char* p = text;
     while (*p != Char()) {
@@ -38,11 +40,11 @@ size_t plainLength(const Char* text)
 
 #ifdef ZEMBO_TEXT_SCAN_PLAIN
 
-size_t text_length(const char* text)
+ZEMBO_HOT_LOOP size_t text_length(const char* text)
 {
     return plainLength(text);
 }
-size_t text_length(const wchar_t* text)
+ZEMBO_HOT_LOOP size_t text_length(const wchar_t* text)
 {
     return plainLength(text);
 }
@@ -68,7 +70,7 @@ inline uint32_t zeroBits(const void* p)
 
 // The units of `Char` before the first zero one.
 template <class Char, uint32_t one, uint32_t high>
-size_t lengthOf(const Char* text)
+ZEMBO_HOT_LOOP size_t lengthOf(const Char* text)
 {
     const Char* p = text;
     while ((reinterpret_cast<uintptr_t>(p) & (kGroup - 1)) != 0) {
@@ -98,7 +100,7 @@ size_t lengthOf(const Char* text)
 // operation less: adding 0x7F to such a byte sets its top bit unless it is
 // zero, and no carry leaves the byte. The first group holding a byte of
 // 0x80 or more hands the rest to the general test.
-size_t asciiLength(const char* text)
+ZEMBO_HOT_LOOP size_t asciiLength(const char* text)
 {
     const char* p = text;
     while ((reinterpret_cast<uintptr_t>(p) & (kGroup - 1)) != 0) {
@@ -132,11 +134,11 @@ size_t asciiLength(const char* text)
 
 }  // namespace
 
-size_t text_length(const char* text)
+ZEMBO_HOT_LOOP size_t text_length(const char* text)
 {
     return asciiLength(text);
 }
-size_t text_length(const wchar_t* text)
+ZEMBO_HOT_LOOP size_t text_length(const wchar_t* text)
 {
     static_assert(sizeof(wchar_t) == 2, "UTF-16 units");
     // A text that is not even 2-aligned is read a unit at a time.

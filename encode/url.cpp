@@ -5,6 +5,7 @@
 
 #include "encode/code_page.h"
 #include "encode/hex.h"
+#include "encode/loop_alignment.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ char* putEscape(char* out, char c)
     return out + 3;
 }
 
-size_t encodedSize(const CodeTable& table, const char* text, size_t length)
+ZEMBO_HOT_LOOP size_t encodedSize(const CodeTable& table, const char* text, size_t length)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     size_t size = 0;
@@ -82,7 +83,7 @@ size_t encodedSize(const CodeTable& table, const char* text, size_t length)
     return size;
 }
 
-size_t encodeInto(const CodeTable& table, const char* text, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t encodeInto(const CodeTable& table, const char* text, size_t length, char* out)
 {
     char* const start = out;
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
@@ -104,7 +105,8 @@ size_t encodeInto(const CodeTable& table, const char* text, size_t length, char*
     return static_cast<size_t>(out - start);
 }
 
-size_t encodeInto(const CodeTable& table, const char* text, size_t length, wchar_t* out)
+ZEMBO_HOT_LOOP size_t encodeInto(const CodeTable& table, const char* text, size_t length,
+                                 wchar_t* out)
 {
     wchar_t* const start = out;
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
@@ -154,32 +156,32 @@ std::wstring encode_form_wstr(const std::wstring& text)
     return utf8_to_unicode_str(encode_form_str(unicode_to_utf8_str(text)));
 }
 
-size_t encode_url_size(const char* text, size_t length)
+ZEMBO_HOT_LOOP size_t encode_url_size(const char* text, size_t length)
 {
     return encodedSize(kUrlCodes, text, length);
 }
 
-size_t encode_form_size(const char* text, size_t length)
+ZEMBO_HOT_LOOP size_t encode_form_size(const char* text, size_t length)
 {
     return encodedSize(kFormCodes, text, length);
 }
 
-size_t encode_url_into(const char* text, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t encode_url_into(const char* text, size_t length, char* out)
 {
     return encodeInto(kUrlCodes, text, length, out);
 }
 
-size_t encode_url_into(const char* text, size_t length, wchar_t* out)
+ZEMBO_HOT_LOOP size_t encode_url_into(const char* text, size_t length, wchar_t* out)
 {
     return encodeInto(kUrlCodes, text, length, out);
 }
 
-size_t encode_form_into(const char* text, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t encode_form_into(const char* text, size_t length, char* out)
 {
     return encodeInto(kFormCodes, text, length, out);
 }
 
-size_t encode_form_into(const char* text, size_t length, wchar_t* out)
+ZEMBO_HOT_LOOP size_t encode_form_into(const char* text, size_t length, wchar_t* out)
 {
     return encodeInto(kFormCodes, text, length, out);
 }
@@ -192,7 +194,7 @@ std::string decode_url_str(const std::string& text)
     return bytes;
 }
 
-size_t decode_url_into(const char* text, size_t length, char* out)
+ZEMBO_HOT_LOOP size_t decode_url_into(const char* text, size_t length, char* out)
 {
     const unsigned char* d = reinterpret_cast<const unsigned char*>(text);
     char* const start = out;
