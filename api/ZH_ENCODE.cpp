@@ -7,20 +7,38 @@
 #include "api/api_result.h"
 #include "api/string_list.h"
 #include "api/text_buffer.h"
-#include "encode/aes_str.h"
-#include "encode/base64.h"
 #include "encode/code_page.h"
 #include "encode/compare.h"
 #include "encode/email.h"
 #include "encode/hex.h"
 #include "encode/md5_str.h"
+#include "encode/text_codecs.h"
 #include "encode/text_length.h"
-#include "encode/url.h"
 
 using api::copyToBuffer;
-using api::writeToBuffer;
 
 namespace ZH_ENCODE {
+
+namespace {
+
+// A codec on the caller's narrow text, read in place.
+template <class Codec>
+int codeText(const Codec& codec, const char* input, char* buffer, unsigned int capacity,
+             unsigned int* length)
+{
+    return api::writeCodecToBuffer(codec, input, text_length(input), buffer, capacity, length);
+}
+
+// A codec on the UTF-8 form of the caller's wide text, widened.
+template <class Codec>
+int codeWideText(const Codec& codec, const wchar_t* input, wchar_t* buffer,
+                 unsigned int capacity, unsigned int* length)
+{
+    const std::string utf8 = unicode_to_utf8_buf(input, text_length(input));
+    return api::writeCodecToBuffer(codec, utf8.data(), utf8.size(), buffer, capacity, length);
+}
+
+}  // namespace
 
 // ---- code-page conversions -------------------------------------------------
 
@@ -85,11 +103,7 @@ int binary_to_hex(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    const auto count = [size] { return size * 2; };
-    return writeToBuffer(size * 2, count, input, size, buffer, capacity, length, [&](char* out) {
-        return binary_to_hex_into(reinterpret_cast<const unsigned char*>(input), size, upper, out);
-    });
+    return codeText(HexEncoding{upper}, input, buffer, capacity, length);
 }
 
 int hex_to_binary(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -97,10 +111,7 @@ int hex_to_binary(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    return writeToBuffer(
-        hex_to_binary_bound(size), [&] { return hex_to_binary_length(input, size); }, input, size,
-        buffer, capacity, length, [&](char* out) { return hex_to_binary_into(input, size, out); });
+    return codeText(HexDecoding{}, input, buffer, capacity, length);
 }
 
 int hex_to_dec(const char* text, int count, long long* value)
@@ -119,12 +130,7 @@ int encode_base64(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    const size_t encoded = encode_base64_size(size);
-    const auto count = [encoded] { return encoded; };
-    return writeToBuffer(encoded, count, input, size, buffer, capacity, length, [&](char* out) {
-        return encode_base64_into(reinterpret_cast<const unsigned char*>(input), size, out);
-    });
+    return codeText(Base64Encoding{}, input, buffer, capacity, length);
 }
 
 int decode_base64(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -132,10 +138,7 @@ int decode_base64(const char* input, char* buffer, unsigned int capacity, unsign
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    return writeToBuffer(
-        decode_base64_bound(size), [&] { return decode_base64_length(input, size); }, input, size,
-        buffer, capacity, length, [&](char* out) { return decode_base64_into(input, size, out); });
+    return codeText(Base64Decoding{}, input, buffer, capacity, length);
 }
 
 // ---- URL and form encoding --------------------------------------------------
@@ -145,11 +148,7 @@ int encode_url(const char* input, char* buffer, unsigned int capacity, unsigned 
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    const size_t encoded = encode_url_size(input, size);
-    const auto count = [encoded] { return encoded; };
-    return writeToBuffer(encoded, count, input, size, buffer, capacity, length,
-                         [&](char* out) { return encode_url_into(input, size, out); });
+    return codeText(UrlEncoding{}, input, buffer, capacity, length);
 }
 
 int encode_url(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
@@ -158,12 +157,7 @@ int encode_url(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const std::string utf8 = unicode_to_utf8_buf(input, text_length(input));
-    const size_t encoded = encode_url_size(utf8.data(), utf8.size());
-    const auto count = [encoded] { return encoded; };
-    return writeToBuffer(encoded, count, nullptr, 0, buffer, capacity, length, [&](wchar_t* out) {
-        return encode_url_into(utf8.data(), utf8.size(), out);
-    });
+    return codeWideText(UrlEncoding{}, input, buffer, capacity, length);
 }
 
 int encode_form(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -171,11 +165,7 @@ int encode_form(const char* input, char* buffer, unsigned int capacity, unsigned
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    const size_t encoded = encode_form_size(input, size);
-    const auto count = [encoded] { return encoded; };
-    return writeToBuffer(encoded, count, input, size, buffer, capacity, length,
-                         [&](char* out) { return encode_form_into(input, size, out); });
+    return codeText(FormEncoding{}, input, buffer, capacity, length);
 }
 
 int encode_form(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
@@ -184,12 +174,7 @@ int encode_form(const wchar_t* input, wchar_t* buffer, unsigned int capacity,
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const std::string utf8 = unicode_to_utf8_buf(input, text_length(input));
-    const size_t encoded = encode_form_size(utf8.data(), utf8.size());
-    const auto count = [encoded] { return encoded; };
-    return writeToBuffer(encoded, count, nullptr, 0, buffer, capacity, length, [&](wchar_t* out) {
-        return encode_form_into(utf8.data(), utf8.size(), out);
-    });
+    return codeWideText(FormEncoding{}, input, buffer, capacity, length);
 }
 
 int decode_url(const char* input, char* buffer, unsigned int capacity, unsigned int* length)
@@ -197,9 +182,7 @@ int decode_url(const char* input, char* buffer, unsigned int capacity, unsigned 
     if (input == nullptr || buffer == nullptr) {
         return api::InvalidArgument;
     }
-    const size_t size = text_length(input);
-    return writeToBuffer(size, input, size, buffer, capacity, length,
-                         [&](char* out) { return decode_url_into(input, size, out); });
+    return codeText(UrlDecoding{}, input, buffer, capacity, length);
 }
 
 // ---- comparison and e-mail --------------------------------------------------
@@ -311,12 +294,8 @@ int encode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
     if (check != api::Ok) {
         return check;
     }
-    const size_t size = text_length(input);
-    return writeToBuffer(encode_aes_bound(size), input, size, buffer, capacity, length,
-                         [&](char* out) {
-                             return encode_aes_into(keyLength, key, iv, input, size, mode, offset,
-                                                    out);
-                         });
+    const AesSettings aes{keyLength, key, iv, mode, offset};
+    return codeText(AesEncryption{aes}, input, buffer, capacity, length);
 }
 
 int decode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
@@ -327,10 +306,8 @@ int decode_aes(int keyLength, const unsigned char* key, const unsigned char* iv,
     if (check != api::Ok) {
         return check;
     }
-    const size_t size = text_length(input);
-    return writeToBuffer(size, input, size, buffer, capacity, length, [&](char* out) {
-        return decode_aes_into(keyLength, key, iv, input, size, mode, offset, out);
-    });
+    const AesSettings aes{keyLength, key, iv, mode, offset};
+    return codeText(AesDecryption{aes}, input, buffer, capacity, length);
 }
 
 }  // namespace ZH_ENCODE

@@ -62,6 +62,19 @@ ApiResult writeThroughString(size_t bound, Char* buffer, unsigned int capacity,
     return copyToBuffer(result, buffer, capacity, length);
 }
 
+// The result written straight into a buffer known to have room for it and
+// its terminator.
+template <class Char, class Write>
+ApiResult writeDirectly(Char* buffer, unsigned int* length, Write write)
+{
+    const unsigned int size = static_cast<unsigned int>(write(buffer));
+    if (length != nullptr) {
+        *length = size;
+    }
+    buffer[size] = Char();
+    return Ok;
+}
+
 }  // namespace detail
 
 // The same protocol for a result that `write(out)` puts straight at `out`,
@@ -93,12 +106,7 @@ ApiResult writeToBuffer(size_t bound, Count count, const void* input, size_t inp
             return BufferTooSmall;
         }
     }
-    const unsigned int size = static_cast<unsigned int>(write(buffer));
-    if (length != nullptr) {
-        *length = size;
-    }
-    buffer[size] = Char();
-    return Ok;
+    return detail::writeDirectly(buffer, length, write);
 }
 
 // The same without a count, where counting costs about as much as building
@@ -115,12 +123,27 @@ ApiResult writeToBuffer(size_t bound, const void* input, size_t inputBytes, Char
     if (capacity <= bound || detail::overlaps(input, inputBytes, buffer, capacity)) {
         return detail::writeThroughString(bound, buffer, capacity, length, write);
     }
-    const unsigned int size = static_cast<unsigned int>(write(buffer));
-    if (length != nullptr) {
-        *length = size;
+    return detail::writeDirectly(buffer, length, write);
+}
+
+// The result of a codec description (encode/text_codecs.h) on `size` bytes
+// at `text`, under writeToBuffer: an exact bound serves as the count, a
+// codec that counts is counted, any other goes without a count.
+template <class Codec, class Char>
+ApiResult writeCodecToBuffer(const Codec& codec, const char* text, size_t size, Char* buffer,
+                             unsigned int capacity, unsigned int* length)
+{
+    const size_t bound = codec.bound(text, size);
+    const auto write = [&](Char* out) { return codec.write(text, size, out); };
+    if constexpr (Codec::kExact) {
+        return writeToBuffer(bound, [bound] { return bound; }, text, size, buffer, capacity,
+                             length, write);
+    } else if constexpr (Codec::kCounts) {
+        return writeToBuffer(bound, [&] { return codec.count(text, size); }, text, size, buffer,
+                             capacity, length, write);
+    } else {
+        return writeToBuffer(bound, text, size, buffer, capacity, length, write);
     }
-    buffer[size] = Char();
-    return Ok;
 }
 
 }  // namespace api

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "api/text_buffer.h"
 
@@ -78,6 +80,42 @@ TEST(TextBuffer, WorksWithUnsignedLongSizes)
     unsigned long length = 0;
     EXPECT_EQ(api::Ok, copyToBuffer(std::string("abc"), buffer, 8ul, &length));
     EXPECT_EQ(3ul, length);
+}
+
+// Writes its input backwards, front to back, so that any overlap of input
+// and buffer that goes unnoticed spoils the result, whichever starts first.
+struct ReversingCodec {
+    static constexpr bool kExact = true;
+    static constexpr bool kCounts = false;
+    size_t bound(const char*, size_t size) const { return size; }
+    size_t write(const char* text, size_t size, char* out) const
+    {
+        for (size_t i = 0; i < size; ++i) {
+            out[i] = text[size - 1 - i];
+        }
+        return size;
+    }
+};
+
+// The buffer starting before, at and after the input's start, within one
+// storage: the result is that of a buffer of its own.
+TEST(TextBuffer, CodecResultIsRightWhereverBufferAndInputOverlap)
+{
+    const std::string input = "0123456789abcdefghij";
+    const std::string expected(input.rbegin(), input.rend());
+    for (int shift = -8; shift <= 8; ++shift) {
+        std::vector<char> storage(input.size() + 24, '#');
+        char* text = storage.data() + 8 + (shift < 0 ? -shift : 0);
+        char* buffer = storage.data() + 8 + (shift > 0 ? shift : 0);
+        std::copy(input.begin(), input.end(), text);
+        const unsigned int capacity = static_cast<unsigned int>(input.size() + 1);
+        unsigned int length = 0;
+        ASSERT_EQ(api::Ok, api::writeCodecToBuffer(ReversingCodec(), text, input.size(), buffer,
+                                                   capacity, &length))
+            << "shift " << shift;
+        EXPECT_EQ(expected, std::string(buffer, length)) << "buffer " << shift << " from the input";
+        EXPECT_EQ('\0', buffer[length]) << "shift " << shift;
+    }
 }
 
 }  // namespace
