@@ -5,7 +5,8 @@
 // mean latency, private bytes and handles. plain_http_sustained.exe sends the
 // same requests on plain WinINet.
 //   bench_http_sustained run <seconds>   the load
-//   bench_http_sustained cycles <n>      private bytes per Init/Release cycle
+//   bench_http_sustained cycles <n>      private bytes per Init/Release cycle,
+//                                        with 0, 1 and 16 requests a cycle
 #include "external/util/win32.h"
 
 #include <psapi.h>
@@ -160,18 +161,26 @@ int run(int seconds)
     return 0;
 }
 
+// Cycles with no request, one, and 16 at once from 16 threads (the pool
+// grows to take them).
 int cycles(int count)
 {
     const std::wstring small =
         L"http://127.0.0.1:" + std::to_wstring(serverPort("http")) + L"/-/reply?size=100";
-    char buffer[256];
-    for (int withRequest = 0; withRequest < 2; ++withRequest) {
+    for (int requests : {0, 1, 16}) {
         auto cycle = [&] {
             ZH_HTTP::Init(L"");
-            if (withRequest) {
-                unsigned int length = 0;
-                ZH_HTTP::Request(L"GET", small.c_str(), L"", "", buffer, sizeof buffer, &length,
-                                 10000, 1);
+            std::vector<std::thread> threads;
+            for (int r = 0; r < requests; ++r) {
+                threads.emplace_back([&small] {
+                    char buffer[256];
+                    unsigned int length = 0;
+                    ZH_HTTP::Request(L"GET", small.c_str(), L"", "", buffer, sizeof buffer,
+                                     &length, 10000, 1);
+                });
+            }
+            for (std::thread& t : threads) {
+                t.join();
             }
             ZH_HTTP::Release();
         };
@@ -183,9 +192,10 @@ int cycles(int count)
             cycle();
         }
         const double after = privateBytes();
+        const std::string what =
+            "ZH_HTTP::Init, " + std::to_string(requests) + " requests, Release";
         std::printf("%-40s %8.2f KiB private bytes per cycle (%d cycles, %.1f -> %.1f MiB)\n",
-                    withRequest ? "ZH_HTTP::Init, one request, Release" : "ZH_HTTP::Init, Release",
-                    (after - before) / 1024.0 / count, count, before / 1048576.0,
+                    what.c_str(), (after - before) / 1024.0 / count, count, before / 1048576.0,
                     after / 1048576.0);
     }
     return 0;

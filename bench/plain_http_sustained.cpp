@@ -3,7 +3,7 @@
 // the redirects itself), printing the same per-minute figures; and private
 // bytes per InternetOpen/InternetCloseHandle cycle.
 //   plain_http_sustained run <seconds>
-//   plain_http_sustained cycles <n>
+//   plain_http_sustained cycles <n>      with 0, 1 and 16 requests a cycle
 #include <windows.h>
 #include <psapi.h>
 #include <wininet.h>
@@ -196,24 +196,34 @@ void CALLBACK ignore(HINTERNET, DWORD_PTR, DWORD, LPVOID, DWORD)
 {
 }
 
+// As bench_http_sustained's cycles: an asynchronous session with a status
+// callback, with no request, one, and 16 at once from 16 threads (the
+// requests on a synchronous session of the same cycle).
 int cycles(int count)
 {
     const int port = serverPort("http");
-    std::vector<char> chunk(16384);
-    for (int withRequest = 0; withRequest < 2; ++withRequest) {
+    for (int requests : {0, 1, 16}) {
         auto cycle = [&] {
-            if (withRequest) {
+            HINTERNET async = InternetOpenW(L"plain", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                                            nullptr, INTERNET_FLAG_ASYNC);
+            InternetSetStatusCallbackW(async, &ignore);
+            if (requests > 0) {
                 HINTERNET session =
                     InternetOpenW(L"plain", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-                std::size_t size = 0;
-                get(session, port, L"/-/reply?size=100", chunk, size);
-                InternetCloseHandle(session);
-            } else {
-                HINTERNET session = InternetOpenW(L"plain", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
-                                                  nullptr, INTERNET_FLAG_ASYNC);
-                InternetSetStatusCallbackW(session, &ignore);
+                std::vector<std::thread> threads;
+                for (int r = 0; r < requests; ++r) {
+                    threads.emplace_back([session, port] {
+                        std::vector<char> chunk(16384);
+                        std::size_t size = 0;
+                        get(session, port, L"/-/reply?size=100", chunk, size);
+                    });
+                }
+                for (std::thread& t : threads) {
+                    t.join();
+                }
                 InternetCloseHandle(session);
             }
+            InternetCloseHandle(async);
         };
         for (int i = 0; i < 10; ++i) {
             cycle();
@@ -223,9 +233,10 @@ int cycles(int count)
             cycle();
         }
         const double after = privateBytes();
+        const std::string what =
+            "InternetOpen, " + std::to_string(requests) + " requests, close";
         std::printf("%-40s %8.2f KiB private bytes per cycle (%d cycles, %.1f -> %.1f MiB)\n",
-                    withRequest ? "InternetOpen, one request, close" : "InternetOpen (async), close",
-                    (after - before) / 1024.0 / count, count, before / 1048576.0,
+                    what.c_str(), (after - before) / 1024.0 / count, count, before / 1048576.0,
                     after / 1048576.0);
     }
     return 0;
