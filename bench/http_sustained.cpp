@@ -153,11 +153,12 @@ int run(int seconds)
     for (std::thread& t : threads) {
         t.join();
     }
-    ZH_HTTP::Release();
     if (total > 0 && minutes[0].done > 0) {
         std::printf("last minute / first minute: %.2f\n",
                     static_cast<double>(minutes[total - 1].done) / minutes[0].done);
+        std::fflush(stdout);
     }
+    ZH_HTTP::Release();
     return 0;
 }
 

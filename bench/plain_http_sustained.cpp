@@ -184,11 +184,14 @@ int run(int seconds)
     for (std::thread& t : threads) {
         t.join();
     }
-    InternetCloseHandle(session);
+    // Before the session closes: Wine has crashed in closing it after a long
+    // run whose requests it redirected.
     if (total > 0 && minutes[0].done > 0) {
         std::printf("last minute / first minute: %.2f\n",
                     static_cast<double>(minutes[total - 1].done) / minutes[0].done);
+        std::fflush(stdout);
     }
+    InternetCloseHandle(session);
     return 0;
 }
 
