@@ -391,6 +391,16 @@ ZEMBO_API bool Init(const wchar_t* userAgent);
 // answered: asking again, with a larger buffer say, sends it again; 0 does
 // not tell whether it arrived. Blocks until the tries have ended. Never call
 // Init or Release while another thread is inside a ZH_HTTP call.
+//
+// Redirects: an answer of 301, 302, 303 or 307 whose Location names an http
+// or https URL (absolute, or relative to the URL it answered) is followed by
+// a new request to that server, at most 10 times a try; the 11th such answer
+// ends the try as one without a response (0). The redirected request has no
+// body; 307 keeps the method, the other three turn every method but GET and
+// HEAD into GET. The header lines go along but Content-Type and
+// Content-Length, and Authorization and Cookie lines go only where scheme,
+// host and port are those of `url`. Other 3xx answers (300, 304, 305, 308) and a redirect
+// without a usable Location are returned as their status.
 ZEMBO_API int Request(const wchar_t* method, const wchar_t* url, const wchar_t* headers,
                       const char* body, char* buffer, unsigned int capacity,
                       unsigned int* length, int timeout, int tries);
