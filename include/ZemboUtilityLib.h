@@ -442,10 +442,10 @@ ZEMBO_API int UnzipFile(const char* archivePath, char** names, unsigned int coun
                         char* folder, char* password);
 
 // Creates the archive with each non-empty path of the `count` files stored
-// under the text after its last backslash or slash (encrypted when the
-// password is not empty). The archive is written into a temporary file in
-// the target's folder and moved over the target, replacing an existing file,
-// only once it is complete. 2 when the path, the array or one of the `count`
+// under the text after its last backslash or slash, or after the drive of a
+// drive-relative "C:f.txt" (encrypted when the password is not empty). The
+// archive is written into a temporary file in the target's folder and moved
+// over the target, replacing an existing file, only once it is complete. 2 when the path, the array or one of the `count`
 // entries is null (nothing created); 1 when the archive cannot be created,
 // written or completed (a full drive), with the file at the path as it was
 // and no temporary file left; 1 too when a file cannot be opened, and then

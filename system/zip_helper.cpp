@@ -25,6 +25,18 @@ bool isDriveLetter(wchar_t c)
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
+// The name a source is stored under: the text after its last backslash or
+// slash, or after the drive of a drive-relative path ("C:f.txt").
+std::wstring storedName(const std::wstring& path)
+{
+    const size_t cut = path.find_last_of(L"\\/");
+    if (cut != std::wstring::npos) {
+        return path.substr(cut + 1);
+    }
+    const bool drive = path.size() >= 2 && isDriveLetter(path[0]) && path[1] == L':';
+    return drive ? path.substr(2) : path;
+}
+
 // The default extraction folder: the archive path cut at its last ".",
 // followed by a backslash.
 std::wstring defaultFolder(const std::wstring& archivePath)
@@ -120,9 +132,7 @@ bool ZipHelper::ZipFileList(const wchar_t* archivePath, const std::vector<std::w
         if (path.empty()) {
             continue;
         }
-        const size_t cut = path.find_last_of(L"\\/");
-        const std::wstring entryName = cut == std::wstring::npos ? path : path.substr(cut + 1);
-        if (ZipKit::addFile(writer, entryName.c_str(), path.c_str()) != 0) {
+        if (ZipKit::addFile(writer, storedName(path).c_str(), path.c_str()) != 0) {
             result = false;
             break;
         }

@@ -31,7 +31,8 @@ public:
                        const wchar_t* folder, const char* password) const;
 
     // Creates the archive and adds each non-empty source path in order under
-    // the text after its last backslash or slash, encrypted when the
+    // the text after its last backslash or slash (after the drive of a
+    // drive-relative "C:f.txt"), encrypted when the
     // password is not empty. Stops at the first source that cannot be added.
     // The archive is written beside its path and replaces an existing file
     // there only once it is complete: when every source was added, or when a

@@ -210,6 +210,7 @@ TEST(ZipExports, EachFileIsStoredUnderTheTextAfterItsLastBackslashOrSlash)
     zip_test::writeFile(temp[L"d1\\f.txt"], "1");
     zip_test::writeFile(temp[L"d2\\g.txt"], "2");
     zip_test::writeFile(temp[L"d3\\h.txt"], "3");
+    zip_test::writeFile(temp[L"d4\\k.txt"], "4");
     std::wstring slashed = temp[L"d1/f.txt"];
     for (wchar_t& c : slashed) {
         if (c == L'\\') {
@@ -224,14 +225,19 @@ TEST(ZipExports, EachFileIsStoredUnderTheTextAfterItsLastBackslashOrSlash)
         {slashed, L"f.txt", "1"},
         {temp[L"d2/g.txt"], L"g.txt", "2"},
         {temp[L"d3\\h.txt"], L"h.txt", "3"},
+        // Drive-relative: k.txt in the drive's current folder.
+        {temp[L"d4"].substr(0, 2) + L"k.txt", L"k.txt", "4"},
     };
     std::vector<std::wstring> sources;
     for (const auto& c : cases) {
         sources.push_back(c.source);
     }
-    ASSERT_EQ(0, zip(temp[L"names.zip"], sources));
+    {
+        zip_test::CurrentFolder current(temp.fsPath() / L"d4");
+        ASSERT_EQ(0, zip(temp[L"names.zip"], sources));
+    }
     ASSERT_EQ(0, unzipInto(temp[L"names.zip"], temp[L"out"]));
-    EXPECT_EQ((std::set<std::wstring>{L"f.txt", L"g.txt", L"h.txt"}),
+    EXPECT_EQ((std::set<std::wstring>{L"f.txt", L"g.txt", L"h.txt", L"k.txt"}),
               zip_test::listTree(temp.fsPath() / L"out"));
     for (const auto& c : cases) {
         EXPECT_EQ(c.content, zip_test::readFile(temp.fsPath() / L"out" / c.stored)) << c.stored;
