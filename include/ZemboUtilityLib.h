@@ -445,12 +445,12 @@ ZEMBO_API int UnzipFile(const char* archivePath, char** names, unsigned int coun
 // under the text after its last backslash or slash, or after the drive of a
 // drive-relative "C:f.txt" (encrypted when the password is not empty). The
 // archive is written into a temporary file in the target's folder and moved
-// over the target, replacing an existing file, only once it is complete. 2 when the path, the array or one of the `count`
-// entries is null (nothing created); 1 when the archive cannot be created,
-// written or completed (a full drive), with the file at the path as it was
-// and no temporary file left; 1 too when a file cannot be opened, and then
-// the archive, completed with the entries added before it, replaces the
-// target.
+// over the target, replacing an existing file, only once it is complete. 2
+// when the path, the array or one of the `count` entries is null (nothing
+// created); 1 when the archive cannot be created, written or completed (a full
+// drive), with the file at the path as it was and no temporary file left; 1
+// too when a file cannot be opened, and then the archive, completed with the
+// entries added before it, replaces the target.
 ZEMBO_API int ZipFiles(const char* archivePath, const char** files, unsigned int count,
                        char* password);
 
