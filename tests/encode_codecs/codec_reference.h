@@ -224,14 +224,8 @@ public:
 
     // `size` characters drawn from `alphabet` (zero bytes included when it
     // holds one).
-    std::string from(const std::string& alphabet, size_t size)
-    {
-        std::string s(size, '\0');
-        for (char& c : s) {
-            c = alphabet[next() % alphabet.size()];
-        }
-        return s;
-    }
+    std::string from(const std::string& alphabet, size_t size) { return draw(alphabet, size); }
+    std::wstring from(const std::wstring& alphabet, size_t size) { return draw(alphabet, size); }
 
     // `size` bytes of any value, or of 1..255 when `zeroFree`.
     std::string bytes(size_t size, bool zeroFree)
@@ -244,6 +238,16 @@ public:
     }
 
 private:
+    template <class Text>
+    Text draw(const Text& alphabet, size_t size)
+    {
+        Text s(size, typename Text::value_type());
+        for (auto& c : s) {
+            c = alphabet[next() % alphabet.size()];
+        }
+        return s;
+    }
+
     uint32_t m_state;
 };
 

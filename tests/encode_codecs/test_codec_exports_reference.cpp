@@ -127,11 +127,7 @@ std::wstring wideText(Random& random, size_t size)
 {
     const wchar_t units[] = {L'a',   L'Z',   L'0',   L' ',   L'~',   L'-',   L'*',   L'+',
                              0x00E9, 0x20AC, 0x4E2D, 0xD83D, 0xDE00, 0xD800, 0xFFFD, 0x007F};
-    std::wstring text(size, L'a');
-    for (wchar_t& c : text) {
-        c = units[random.next() % (sizeof units / sizeof units[0])];
-    }
-    return text;
+    return random.from(std::wstring(units, sizeof units / sizeof units[0]), size);
 }
 
 TEST(CodecExportsReference, UrlWide)

@@ -47,11 +47,7 @@ TEST(TextLength, FindsTheFirstZeroUnitAtEveryAlignment)
 std::wstring wideText(Random& random, size_t length)
 {
     const wchar_t units[] = {L'a', L'Z', L'0', 0x0100, 0x00E9, 0x4E2D, 0xD83D, 0xDE00};
-    std::wstring text(length, L'a');
-    for (wchar_t& c : text) {
-        c = units[random.next() % (sizeof units / sizeof units[0])];
-    }
-    return text;
+    return random.from(std::wstring(units, sizeof units / sizeof units[0]), length);
 }
 
 // The terminator as the last unit before a page that cannot be read: every

@@ -151,11 +151,7 @@ std::wstring wideText(Random& random, size_t length)
 {
     const wchar_t units[] = {L'a', L'Z', L'0', L'%',   L'@',   L'.',   L';',
                              L' ', L'~', 0x0100, 0x00E9, 0x4E2D, 0xD83D, 0xDE00};
-    std::wstring text(length, L'a');
-    for (wchar_t& c : text) {
-        c = units[random.next() % (sizeof units / sizeof units[0])];
-    }
-    return text;
+    return random.from(std::wstring(units, sizeof units / sizeof units[0]), length);
 }
 
 // Lengths 0..200 put the terminator at every place of a 32-byte group.
