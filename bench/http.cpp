@@ -1,9 +1,20 @@
-// Throughput of the HTTP client against the loopback test server
-// (bench/http.sh starts it), each figure beside a plain synchronous WinINet
-// loop to the same server in the same run: requests per second with small
-// bodies from 1 and 16 caller threads, MB/s for a 10 MB body. Then gzip
-// inflation MB/s (of inflated output) beside zlib's uncompress on the same
-// data. Each figure runs for about a second.
+// Throughput of the HTTP client against nginx on loopback (bench/http.sh
+// starts it), side by side in one run with two plain WinINet hosts that do
+// without the library: an asynchronous one that makes the client's own calls
+// (one asynchronous session with a status callback, one shared connection,
+// HttpOpenRequestW, the time-outs and the header line, HttpSendRequestW,
+// InternetReadFileExA with IRF_ASYNC in the client's read sizes, an event wait
+// whenever a step is pending) and a synchronous loop (InternetReadFile, 16 KiB
+// reads). Requests per second for 100-byte bodies from 1 and 16 caller
+// threads, MB/s for a 10 MiB body, each host's best of three rounds of about a
+// second, and the library's ratio to both hosts. Then gzip inflation MB/s (of
+// inflated output) beside zlib's uncompress on the same data.
+//   bench_http                        the figures
+//   bench_http count HOST CASE N      N requests of one case on one host and
+//                                     nothing else, for counting what one
+//                                     request costs (WINEDEBUG=+server):
+//                                     HOST library|async|sync, CASE small|
+//                                     small16|big
 #include "external/util/win32.h"
 
 #include <wininet.h>
@@ -13,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -27,19 +39,49 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const double kSecondsPerFigure = 1.0;
+const int kRounds = 3;
+const unsigned int kSmallBody = 100;
 const unsigned int kBigBody = 10u * 1024 * 1024;
+const DWORD kTimeoutMs = 10000;
+const wchar_t kHeaderLine[] = L"Content-Type: application/json";
 
-int serverPort()
+int serverPort(const std::string& listener)
 {
     const char* dir = std::getenv("ZEMBO_HTTP_SERVER_DIR");
     std::ifstream in(std::string(dir != nullptr ? dir : ".") + "/server.txt");
     std::string line;
     while (std::getline(in, line)) {
-        if (line.compare(0, 5, "http=") == 0) {
-            return std::atoi(line.c_str() + 5);
+        if (line.compare(0, listener.size() + 1, listener + "=") == 0) {
+            return std::atoi(line.c_str() + listener.size() + 1);
         }
     }
     return 0;
+}
+
+// What runs now, and how many requests have ended, for the watchdog.
+std::atomic<const char*> g_running("start");
+std::atomic<long> g_ended(0);
+const int kStuckSeconds = 30;
+
+// Ends the process when no request has ended for kStuckSeconds, naming what
+// was running: a bench that hangs says where.
+void startWatchdog()
+{
+    std::thread([] {
+        long seen = -1;
+        int still = 0;
+        for (;;) {
+            Sleep(1000);
+            const long now = g_ended.load();
+            still = now == seen ? still + 1 : 0;
+            seen = now;
+            if (still >= kStuckSeconds) {
+                std::printf("stuck for %d s: %s\n", kStuckSeconds, g_running.load());
+                std::fflush(stdout);
+                ExitProcess(3);
+            }
+        }
+    }).detach();
 }
 
 // Runs `once` on `threads` threads until a second has passed; calls per
@@ -58,6 +100,7 @@ double rate(int threads, const std::function<bool()>& once)
                     failed = true;
                 }
                 ++calls;
+                ++g_ended;
             }
         });
     }
@@ -75,12 +118,13 @@ bool viaExports(const std::wstring& url, unsigned int expected)
     buffer.resize(expected + 1);
     unsigned int length = 0;
     return ZH_HTTP::Request(L"GET", url.c_str(), L"", "", buffer.data(),
-                            static_cast<unsigned int>(buffer.size()), &length, 10000, 1) == 200 &&
+                            static_cast<unsigned int>(buffer.size()), &length,
+                            static_cast<int>(kTimeoutMs), 1) == 200 &&
            length == expected;
 }
 
-// The platform's own limit: a synchronous session, one request after the
-// other, the body read in 16 KB pieces.
+// The platform's synchronous limit: a synchronous session, one request after
+// the other, the body read in 16 KB pieces.
 class PlainWinInet {
 public:
     explicit PlainWinInet(int port)
@@ -105,7 +149,7 @@ public:
         thread_local std::vector<char> chunk(16384);
         thread_local std::string body;
         body.clear();
-        bool ok = HttpSendRequestW(request, L"Content-Type: application/json", DWORD(-1), nullptr, 0);
+        bool ok = HttpSendRequestW(request, kHeaderLine, DWORD(-1), nullptr, 0);
         DWORD read = 0;
         while (ok && InternetReadFile(request, chunk.data(), static_cast<DWORD>(chunk.size()), &read) &&
                read != 0) {
@@ -116,6 +160,124 @@ public:
     }
 
 private:
+    HINTERNET m_session;
+    HINTERNET m_connect;
+};
+
+// The platform's asynchronous limit: the client's WinINet calls for one
+// request, on the calling thread, with one event per thread to wait on, the
+// body appended to a string of its own.
+class PlainAsyncWinInet {
+public:
+    explicit PlainAsyncWinInet(int port)
+    {
+        m_session = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
+                                  INTERNET_FLAG_ASYNC);
+        InternetSetStatusCallbackW(m_session, &PlainAsyncWinInet::callback);
+        m_connect = InternetConnectW(m_session, L"127.0.0.1", static_cast<INTERNET_PORT>(port),
+                                     nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    }
+    ~PlainAsyncWinInet()
+    {
+        InternetCloseHandle(m_connect);
+        InternetSetStatusCallbackW(m_session, nullptr);
+        InternetCloseHandle(m_session);
+    }
+
+    bool get(const std::wstring& path, unsigned int expected) const
+    {
+        Step& step = Step::mine();
+        HINTERNET request =
+            HttpOpenRequestW(m_connect, L"GET", path.c_str(), nullptr, nullptr, nullptr,
+                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
+                                 INTERNET_FLAG_NO_AUTO_REDIRECT,
+                             reinterpret_cast<DWORD_PTR>(&step));
+        if (request == nullptr) {
+            if (!step.wait()) {
+                return false;
+            }
+            request = reinterpret_cast<HINTERNET>(step.result);
+        }
+        DWORD timeout = kTimeoutMs;
+        InternetSetOptionW(request, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+        InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        HttpAddRequestHeadersW(request, kHeaderLine, static_cast<DWORD>(wcslen(kHeaderLine)),
+                               HTTP_ADDREQ_FLAG_ADD);
+        bool ok = HttpSendRequestW(request, nullptr, 0, nullptr, 0) || step.wait();
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        ok = ok && HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                                  &size, nullptr) &&
+             status == 200;
+        DWORD length = 0;
+        size = sizeof length;
+        const bool known = HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                          &length, &size, nullptr) != FALSE;
+        const DWORD chunkSize = known && length > 16384 ? 16384 : 1024;
+        thread_local std::vector<char> chunk;
+        chunk.resize(chunkSize);
+        // A body string of its own per response, as the client makes one for
+        // each response it hands out: for 10 MiB that is about 10 ms of
+        // allocation and first touch of fresh pages, which a string kept
+        // across requests would not pay.
+        std::string body;
+        while (ok) {
+            INTERNET_BUFFERSA buffers = {};
+            buffers.dwStructSize = sizeof buffers;
+            buffers.lpvBuffer = chunk.data();
+            buffers.dwBufferLength = chunkSize;
+            if (!InternetReadFileExA(request, &buffers, IRF_ASYNC,
+                                     reinterpret_cast<DWORD_PTR>(&step)) &&
+                !step.wait()) {
+                ok = false;
+            } else if (buffers.dwBufferLength == 0) {
+                break;
+            } else {
+                body.append(chunk.data(), buffers.dwBufferLength);
+            }
+        }
+        InternetCloseHandle(request);
+        return ok && body.size() == expected;
+    }
+
+private:
+    // The context of one thread's requests; it outlives them all.
+    struct Step {
+        HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        DWORD_PTR result = 0;
+        DWORD error = 0;
+
+        static Step& mine()
+        {
+            thread_local Step* step = new Step();
+            return *step;
+        }
+
+        // Right after a call failed: true when it was pending and completed
+        // without error.
+        bool wait()
+        {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                return false;
+            }
+            return WaitForSingleObject(done, INFINITE) == WAIT_OBJECT_0 && error == 0;
+        }
+    };
+
+    static void CALLBACK callback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
+                                  DWORD length)
+    {
+        if (context == 0 || status != INTERNET_STATUS_REQUEST_COMPLETE ||
+            length < sizeof(INTERNET_ASYNC_RESULT)) {
+            return;
+        }
+        Step* step = reinterpret_cast<Step*>(context);
+        const INTERNET_ASYNC_RESULT* result = static_cast<const INTERNET_ASYNC_RESULT*>(information);
+        step->result = result->dwResult;
+        step->error = result->dwError;
+        SetEvent(step->done);
+    }
+
     HINTERNET m_session;
     HINTERNET m_connect;
 };
@@ -191,39 +353,147 @@ void gzipFigures()
     printRow("inflateZlib into a buffer", memoryZlib, reference, "MB/s");
 }
 
+struct Case {
+    const char* name;     // as printed
+    const char* key;      // as named on the command line
+    const wchar_t* path;  // on the nginx server
+    unsigned int size;    // of the body
+    int threads;
+};
+
+const Case kCases[] = {
+    {"100 B, 1 thread", "small", L"/small", kSmallBody, 1},
+    {"100 B, 16 threads", "small16", L"/small", kSmallBody, 16},
+    {"10 MiB, 1 thread", "big", L"/big", kBigBody, 1},
+};
+
+struct Hosts {
+    std::wstring base;
+    PlainAsyncWinInet async;
+    PlainWinInet sync;
+
+    // Each host on a port of its own: no connection passes between them.
+    Hosts(int port, int asyncPort, int syncPort)
+        : base(L"http://127.0.0.1:" + std::to_wstring(port)), async(asyncPort), sync(syncPort)
+    {
+    }
+
+    // One request of the case on host 0 (the library), 1 (plain async) or 2
+    // (plain sync).
+    bool once(int host, const Case& c)
+    {
+        switch (host) {
+        case 0:
+            return viaExports(base + c.path, c.size);
+        case 1:
+            return async.get(c.path, c.size);
+        default:
+            return sync.get(c.path, c.size);
+        }
+    }
+};
+
+void httpFigures(Hosts& hosts)
+{
+    std::printf("%-22s %10s %10s %10s %9s %9s\n", "nginx on 127.0.0.1", "ZH_HTTP", "async",
+                "sync", "/ async", "/ sync");
+    for (const Case& c : kCases) {
+        double best[3] = {0, 0, 0};
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < 3; ++i) {
+                const int host = (round + i) % 3;  // each host in each place once
+                static const char* const names[3][3] = {
+                    {"library, 100 B x 1", "async, 100 B x 1", "sync, 100 B x 1"},
+                    {"library, 100 B x 16", "async, 100 B x 16", "sync, 100 B x 16"},
+                    {"library, 10 MiB x 1", "async, 10 MiB x 1", "sync, 10 MiB x 1"}};
+                g_running = names[&c - kCases][host];
+                const double r = rate(c.threads, [&] { return hosts.once(host, c); });
+                if (r < 0 || best[host] < 0) {
+                    best[host] = -1;
+                } else if (r > best[host]) {
+                    best[host] = r;
+                }
+            }
+        }
+        const bool big = c.size >= 1024 * 1024;
+        const double scale = big ? c.size / 1e6 : 1.0;
+        std::printf("%-22s %10.1f %10.1f %10.1f %9.2f %9.2f  %s\n", c.name, best[0] * scale,
+                    best[1] * scale, best[2] * scale, best[1] > 0 ? best[0] / best[1] : 0.0,
+                    best[2] > 0 ? best[0] / best[2] : 0.0, big ? "MB/s" : "requests/s");
+        std::fflush(stdout);
+    }
+}
+
+// n requests of one case on one host, spread over the case's threads.
+int count(Hosts& hosts, const std::string& host, const std::string& key, int n)
+{
+    const int h = host == "library" ? 0 : host == "async" ? 1 : host == "sync" ? 2 : -1;
+    const Case* c = nullptr;
+    for (const Case& k : kCases) {
+        if (key == k.key) {
+            c = &k;
+        }
+    }
+    if (h < 0 || c == nullptr) {
+        std::fprintf(stderr, "usage: bench_http count library|async|sync small|small16|big N\n");
+        return 2;
+    }
+    std::atomic<int> left(n);
+    std::atomic<bool> failed(false);
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < c->threads; ++t) {
+        workers.emplace_back([&] {
+            while (left-- > 0) {
+                if (!hosts.once(h, *c)) {
+                    failed = true;
+                }
+                ++g_ended;
+            }
+        });
+    }
+    for (std::thread& t : workers) {
+        t.join();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%d requests in %.3f s, %s\n", n, seconds, failed ? "some failed" : "all answered");
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    const int port = serverPort();
+    const int port = serverPort("nginx");
     if (port == 0) {
-        std::fprintf(stderr, "no test server: run through bench/http.sh\n");
+        std::fprintf(stderr, "no nginx: run through bench/http.sh\n");
         return 1;
     }
-    const std::wstring base = L"http://127.0.0.1:" + std::to_wstring(port);
-    const std::wstring small = L"/-/reply?body=small-body";
-    const std::wstring big = L"/-/reply?size=" + std::to_wstring(kBigBody);
-    const unsigned int smallSize = 10;
-
     if (!ZH_HTTP::Init(L"")) {
         std::fprintf(stderr, "ZH_HTTP::Init failed\n");
         return 1;
     }
-    PlainWinInet plain(port);
-    std::printf("%-34s %10s %10s %7s\n", "HTTP on 127.0.0.1", "ZH_HTTP", "WinINet", "ratio");
-    for (int threads : {1, 16}) {
-        const double ours = rate(threads, [&] { return viaExports(base + small, smallSize); });
-        const double platform = rate(threads, [&] { return plain.get(small, smallSize); });
-        const std::string what = "small bodies, " + std::to_string(threads) + " caller thread" +
-                                 (threads > 1 ? "s" : "");
-        printRow(what.c_str(), ours, platform, "requests/s");
+    int result = 0;
+    startWatchdog();
+    {
+        g_running = "opening the plain hosts";
+        Hosts hosts(port, serverPort("nginx2"), serverPort("nginx3"));
+        if (argc > 1 && std::strcmp(argv[1], "count") == 0) {
+            result = count(hosts, argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "",
+                           argc > 4 ? std::atoi(argv[4]) : 0);
+        } else {
+            httpFigures(hosts);
+        }
+        g_running = "closing the plain hosts";
+        ++g_ended;
     }
-    const double mb = kBigBody / (1024.0 * 1024.0);
-    const double ours = rate(1, [&] { return viaExports(base + big, kBigBody); }) * mb;
-    const double platform = rate(1, [&] { return plain.get(big, kBigBody); }) * mb;
-    printRow("10 MB body, 1 caller thread", ours, platform, "MB/s");
+    g_running = "ZH_HTTP::Release";
+    ++g_ended;
     ZH_HTTP::Release();
-
-    gzipFigures();
-    return 0;
+    if (argc <= 1) {
+        g_running = "gzip";
+        ++g_ended;
+        gzipFigures();
+    }
+    return result;
 }

@@ -23,6 +23,8 @@ packages=(
   # their test certificates), archive and shortcut peers
   wine wine32:i386 xvfb xauth python3 openssl ca-certificates
   unzip zip liblnk-utils
+  # the HTTP benchmark's server on loopback
+  nginx-light
   # unpacking the zlib source package
   dpkg-dev xz-utils bzip2
 )
