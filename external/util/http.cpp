@@ -8,7 +8,6 @@
 #include "external/util/http_observer.h"
 #include "external/util/http_task.h"
 #include "external/util/logger.h"
-#include "external/util/mutex_lock.h"
 #include "external/util/threadpool.h"
 
 namespace util {
@@ -16,6 +15,13 @@ namespace util {
 namespace {
 
 const int kFirstTaskId = 10001;
+
+// The observer of a task that runs on its caller's thread: the caller is
+// there when the task ends, so there is nothing to wake.
+class CallerObserver final : public Http::Observer {
+public:
+    void notify(int /*taskId*/) override {}
+};
 
 }  // namespace
 
@@ -62,19 +68,43 @@ int Http::request(const Request& request, Response& response)
     if (http == nullptr) {
         return 0;
     }
+    const int here = http->runOnCaller(request, response);
+    if (here >= 0) {
+        return here;
+    }
     SimpleObserver ob;
     const int id = http->post(request, &ob);
     if (id != 0) {
         ob.wait();
+        try {
+            http->takeResponse(id, response);
+        } catch (...) {
+            response = Response();
+        }
     }
-    try {
-        http->getResponse(id, response);
-    } catch (...) {
-        response = Response();
+    return id;
+}
+
+// -1 when kMostOnCallers tasks run on callers' threads already.
+int Http::runOnCaller(const Request& request, Response& response)
+{
+    if (InterlockedIncrement(&m_nOnCallers) > kMostOnCallers) {
+        InterlockedDecrement(&m_nOnCallers);
+        return -1;
     }
-    if (id != 0) {
-        http->removeTaskInfo(id);
+    CallerObserver observer;
+    Task* task = nullptr;
+    const int id = enqueue(request, &observer, &task);
+    if (task != nullptr) {
+        task->run();
+        delete task;  // as a worker does: notifies, removes the task, closes its handles
+        try {
+            takeResponse(id, response);
+        } catch (...) {
+            response = Response();
+        }
     }
+    InterlockedDecrement(&m_nOnCallers);
     return id;
 }
 
@@ -106,10 +136,11 @@ Http::Http()
       m_pThreadPool(nullptr),
       m_events(),
       m_thread(this),
-      m_hMutex(nullptr),
       m_bStopped(true),
       m_nLastTaskId(kFirstTaskId - 1),
-      m_nDispatching(0)
+      m_nDispatching(0),
+      m_nOnCallers(0),
+      m_nStopping(0)
 {
 }
 
@@ -134,7 +165,6 @@ bool Http::init(std::wstring userAgent)
     for (HANDLE& event : m_events) {
         event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
-    m_hMutex = CreateMutexW(nullptr, FALSE, nullptr);
     m_Handle = InternetOpenW(userAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
                              INTERNET_FLAG_ASYNC);
     if (m_Handle == nullptr) {
@@ -154,10 +184,7 @@ bool Http::init(std::wstring userAgent)
     }
     pool->init(2, 64);
     m_pThreadPool = pool;
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return false;
-    }
+    CriticalSection::Lock lock(m_lock);
     m_bStopped = false;
     return true;
 }
@@ -175,28 +202,32 @@ void Http::installStatusCallback()
 void Http::uninit()
 {
     {
-        MutexLock lock(m_hMutex);
-        if (!lock.lock()) {
-            return;
-        }
+        CriticalSection::Lock lock(m_lock);
         m_bStopped = true;
     }
     if (m_Handle != nullptr) {
+        InterlockedExchange(&m_nStopping, 1);
         SetEvent(m_events[2]);
         if (m_pThreadPool != nullptr) {
             m_pThreadPool->stop();
             delete m_pThreadPool;  // deletes the tasks still queued, unrun
             m_pThreadPool = nullptr;
         }
+        // Tasks on callers' threads end at their next wait or poll; none
+        // starts any more.
+        while (InterlockedCompareExchange(&m_nOnCallers, 0, 0) != 0) {
+            Sleep(1);
+        }
         m_thread.stop();
         clearTasks();
+        m_spareWakeEvents.clear();
         clearConnections();
         InternetSetStatusCallbackW(m_Handle, nullptr);
         InternetCloseHandle(m_Handle);
         m_Handle = nullptr;
     }
     // Notifications of handles closed above may still come; from here on they
-    // pass the client by, and none is still inside it when the mutex closes.
+    // pass the client by, and none is still inside it when the events close.
     InterlockedExchange(&m_nDispatching, 0);
     waitForCallbacks();
     for (HANDLE& event : m_events) {
@@ -204,10 +235,6 @@ void Http::uninit()
             CloseHandle(event);
             event = nullptr;
         }
-    }
-    if (m_hMutex != nullptr) {
-        CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
     }
 }
 
@@ -222,8 +249,15 @@ int Http::nextTaskId()
 
 int Http::post(const Request& request, Observer* pObserver)
 {
-    MutexLock lock(m_hMutex);
-    if (!lock.lock() || m_bStopped) {
+    return enqueue(request, pObserver, nullptr);
+}
+
+// With ppHere null the task is queued on the pool; otherwise it is handed
+// out through ppHere, for the caller to run and delete.
+int Http::enqueue(const Request& request, Observer* pObserver, Task** ppHere)
+{
+    CriticalSection::Lock lock(m_lock);
+    if (m_bStopped) {
         return 0;
     }
     if (request.method.empty() || request.url.empty() || pObserver == nullptr ||
@@ -243,7 +277,11 @@ int Http::post(const Request& request, Observer* pObserver)
         m_taskInfos[id] = info;
         std::unique_ptr<Task> task(new Task(this, id, m_events[2], request, pObserver));
         m_tasks[id] = task.get();
-        m_pThreadPool->addJob(task.release());  // the pool owns it from here on
+        if (ppHere != nullptr) {
+            *ppHere = task.release();
+        } else {
+            m_pThreadPool->addJob(task.release());  // the pool owns it from here on
+        }
     } catch (...) {
         // Nothing was queued: undo the record, the entry and the id.
         m_taskInfos.erase(id);
@@ -256,26 +294,25 @@ int Http::post(const Request& request, Observer* pObserver)
 
 void Http::feedbackResponse(int taskId, const Response& response)
 {
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return;
-    }
+    feedbackResponse(taskId, Response(response));
+}
+
+void Http::feedbackResponse(int taskId, Response&& response)
+{
+    CriticalSection::Lock lock(m_lock);
     // The response's bytes stay out of the log: they may carry credentials.
     Logger::log(kLogInfo, __FILE__, __LINE__, "util::Http::feedbackResponse",
                 "task id=%d, status=%d, response bytes=%u", taskId, response.status,
                 static_cast<unsigned int>(response.body.size()));
     const auto found = m_taskInfos.find(taskId);
     if (found != m_taskInfos.end()) {
-        found->second.response = response;
+        found->second.response = std::move(response);
     }
 }
 
 bool Http::getResponse(int taskId, Response& out)
 {
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return false;
-    }
+    CriticalSection::Lock lock(m_lock);
     const auto found = m_taskInfos.find(taskId);
     if (found == m_taskInfos.end()) {
         return false;
@@ -286,36 +323,38 @@ bool Http::getResponse(int taskId, Response& out)
 
 void Http::removeTaskInfo(int taskId)
 {
-    MutexLock lock(m_hMutex);
-    if (lock.lock()) {
-        m_taskInfos.erase(taskId);
+    CriticalSection::Lock lock(m_lock);
+    m_taskInfos.erase(taskId);
+}
+
+bool Http::takeResponse(int taskId, Response& out)
+{
+    CriticalSection::Lock lock(m_lock);
+    const auto found = m_taskInfos.find(taskId);
+    if (found == m_taskInfos.end()) {
+        return false;
     }
+    out = std::move(found->second.response);
+    m_taskInfos.erase(found);
+    return true;
 }
 
 void Http::removeTask(int taskId)
 {
-    MutexLock lock(m_hMutex);
-    if (lock.lock()) {
-        m_tasks.erase(taskId);
-    }
+    CriticalSection::Lock lock(m_lock);
+    m_tasks.erase(taskId);
 }
 
 Http::Task* Http::findTask(int taskId)
 {
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return nullptr;
-    }
+    CriticalSection::Lock lock(m_lock);
     const auto found = m_tasks.find(taskId);
     return found == m_tasks.end() ? nullptr : found->second;
 }
 
 void Http::cancel(int taskId)
 {
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return;
-    }
+    CriticalSection::Lock lock(m_lock);
     Task* task = findTask(taskId);
     if (task != nullptr) {
         task->abort();
@@ -327,6 +366,40 @@ HINTERNET Http::handle() const
     return m_Handle;
 }
 
+// A task's wake event, made once and kept for the next task when one ends:
+// a wake left set finds no signal, so an event that served before serves as
+// a new one.
+ScopedKernelHandle Http::takeWakeEvent()
+{
+    {
+        CriticalSection::Lock lock(m_lock);
+        if (!m_spareWakeEvents.empty()) {
+            ScopedKernelHandle event = std::move(m_spareWakeEvents.back());
+            m_spareWakeEvents.pop_back();
+            return event;
+        }
+    }
+    return ScopedKernelHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+}
+
+void Http::giveBackWakeEvent(ScopedKernelHandle event)
+{
+    if (!event.valid()) {
+        return;
+    }
+    CriticalSection::Lock lock(m_lock);
+    try {
+        m_spareWakeEvents.push_back(std::move(event));
+    } catch (...) {
+        // not kept: it closes here
+    }
+}
+
+bool Http::isStopping() const
+{
+    return InterlockedCompareExchange(const_cast<volatile LONG*>(&m_nStopping), 0, 0) != 0;
+}
+
 void Http::onStatusCallback(HINTERNET hInternet, DWORD_PTR context, DWORD status,
                             LPVOID pInformation, DWORD informationLength)
 {
@@ -336,10 +409,7 @@ void Http::onStatusCallback(HINTERNET hInternet, DWORD_PTR context, DWORD status
         status != INTERNET_STATUS_REQUEST_COMPLETE) {
         return;
     }
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return;
-    }
+    CriticalSection::Lock lock(m_lock);
     Task* task = findTask(static_cast<int>(context));
     if (task == nullptr) {
         return;

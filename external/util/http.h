@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "external/util/base_thread.h"
+#include "external/util/critical_section.h"
+#include "external/util/scoped_handle.h"
 
 namespace util {
 
 class ThreadPool;
 
-// One asynchronous WinINet session whose requests run as jobs of a thread
-// pool. createInstance makes the one client of the process, destroyInstance
-// ends it; request performs one exchange and blocks until it has ended. Every
+// One asynchronous WinINet session whose requests run as tasks: those posted
+// as jobs of a thread pool, those of request on the caller's own thread.
+// createInstance makes the one client of the process, destroyInstance ends
+// it; request performs one exchange and blocks until it has ended. Every
 // WinINet notification enters through statusCallback and reaches the task
 // whose id is its context value. createInstance and destroyInstance take no
 // lock: never call them while another thread is inside an operation of the
@@ -94,18 +97,25 @@ public:
     // The client, or null.
     static Http* instance();
 
-    // Posts the request, waits until its task has ended and overwrites
-    // response with what was delivered (status 0 when nothing was). Returns
-    // the task id, or 0 when there is no client or it refused the request;
-    // response is then untouched.
+    // Performs the request as a task, waits until the task has ended and
+    // overwrites response with what was delivered (status 0 when nothing
+    // was). Returns the task id, or 0 when there is no client or it refused
+    // the request; response is then untouched. The task runs on the calling
+    // thread, so that no hand-off to a pool worker and back is paid for each
+    // exchange; while kMostOnCallers tasks run so already, further ones are
+    // posted to the pool and awaited there, as post does.
     static int request(const Request& request, Response& response);
+
+    // The most tasks that run on callers' threads at once, as many as the
+    // pool has workers at most.
+    static const long kMostOnCallers = 64;
 
     // The session's status callback: forwards every notification to the
     // client, which hands it to the live task whose id is the context value.
     static void CALLBACK statusCallback(HINTERNET hInternet, DWORD_PTR context, DWORD status,
                                         LPVOID pInformation, DWORD informationLength);
 
-    // A stopped client without session, pool, events or mutex.
+    // A stopped client without session, pool or events.
     Http();
 
     // Releases the maps and the thread object; closes nothing (uninit does).
@@ -122,9 +132,10 @@ public:
 
     // Refuses further posts, ends the running tasks through the stop event,
     // stops and deletes the pool (queued tasks are deleted unrun; every task
-    // notifies its observer), closes the connections and the session, and
+    // notifies its observer), waits until the tasks on callers' threads have
+    // ended, closes the connections and the session, and
     // returns once no status notification can reach the client any more.
-    // Then closes the events and the mutex. A second call does nothing.
+    // Then closes the events. A second call does nothing.
     void uninit();
 
     // Queues a task for the request that notifies pObserver (required) when
@@ -138,6 +149,9 @@ public:
     // is no such record.
     void feedbackResponse(int taskId, const Response& response);
 
+    // The same, moving the response (and its body) into the record.
+    void feedbackResponse(int taskId, Response&& response);
+
     // Copies the response recorded for taskId into out and returns true;
     // false with out unchanged when there is no record. The record stays.
     bool getResponse(int taskId, Response& out);
@@ -145,11 +159,16 @@ public:
     // Removes the record of taskId, if any.
     void removeTaskInfo(int taskId);
 
+    // getResponse and removeTaskInfo in one: moves the response recorded for
+    // taskId into out and removes the record. False with out unchanged when
+    // there is no record.
+    bool takeResponse(int taskId, Response& out);
+
     // Removes taskId from the live tasks (the task itself is not deleted).
     void removeTask(int taskId);
 
     // The live task of taskId, or null. A caller that uses the task holds the
-    // client mutex across the use.
+    // client lock across the use.
     Task* findTask(int taskId);
 
     // Aborts the live task of taskId; nothing when it is not live.
@@ -172,19 +191,27 @@ private:
     void clearConnections();
     void clearTasks();
     int nextTaskId();
+    int enqueue(const Request& request, Observer* pObserver, Task** ppHere);
+    int runOnCaller(const Request& request, Response& response);
+    bool isStopping() const;
+    ScopedKernelHandle takeWakeEvent();
+    void giveBackWakeEvent(ScopedKernelHandle event);
     static void waitForCallbacks();
 
     HINTERNET m_Handle;
     ThreadPool* m_pThreadPool;
     HANDLE m_events[3];  // [0] callback installed, [1] installing failed, [2] stop
     Thread m_thread;
-    HANDLE m_hMutex;
+    CriticalSection m_lock;  // the client's state lock
     bool m_bStopped;
     int m_nLastTaskId;
     std::vector<std::shared_ptr<Connection>> m_connections;
     std::map<int, Task*> m_tasks;
     std::map<int, TaskInfo> m_taskInfos;
+    std::vector<ScopedKernelHandle> m_spareWakeEvents;  // of ended tasks, for the next ones
     volatile LONG m_nDispatching;  // 1 while notifications may reach the client
+    volatile LONG m_nOnCallers;    // tasks running on callers' threads
+    volatile LONG m_nStopping;     // 1 from uninit on, set before the stop event
 
     static Http* volatile s_pInstance;
     static volatile LONG s_nCallbacks;  // status callbacks in progress

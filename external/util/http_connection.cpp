@@ -3,7 +3,6 @@
 #include <cassert>
 #include <memory>
 
-#include "external/util/mutex_lock.h"
 
 namespace util {
 
@@ -44,10 +43,7 @@ HINTERNET Http::Connection::handle() const
 
 std::shared_ptr<Http::Connection> Http::getConnection(std::wstring host, int port)
 {
-    MutexLock lock(m_hMutex);
-    if (!lock.lock()) {
-        return nullptr;
-    }
+    CriticalSection::Lock lock(m_lock);
     for (const std::shared_ptr<Connection>& connection : m_connections) {
         if (connection->matches(host, port)) {
             return connection;

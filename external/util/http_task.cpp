@@ -15,11 +15,19 @@
 
 namespace util {
 
+namespace {
+
+// The most bytes reserved for a body before it is read.
+const DWORD kMostReserved = 64u * 1024 * 1024;
+
+}  // namespace
+
 // The buffers of ended tasks whose operation is still pending, by request
 // handle.
 struct Http::Task::Orphans {
     Mutex mutex;
     std::map<HINTERNET, std::unique_ptr<Io>> buffers;
+    volatile LONG count = 0;  // of buffers; read without the mutex
 };
 
 // Made on first use, not when the library loads.
@@ -35,17 +43,17 @@ Http::Task::Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& requ
       m_pObserver(pObserver),
       m_nId(taskId),
       m_hRequest(nullptr),
-      m_events(),
+      m_hWake(pHttp != nullptr ? pHttp->takeWakeEvent()
+                                : ScopedKernelHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr))),
+      m_hStop(hStopEvent),
+      m_nSignals(0),
+      m_nWaiting(0),
       m_request(request),
       m_callerUrl(request.url),
       m_callerHeaders(request.headers),
       m_pIo(new Io()),
       m_bIoPending(false)
 {
-    for (int i = 0; i < kStop; ++i) {
-        m_events[i] = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    }
-    m_events[kStop] = hStopEvent;
 }
 
 Http::Task::~Task()
@@ -65,6 +73,7 @@ Http::Task::~Task()
             try {
                 if (lock.lock()) {
                     all.buffers[static_cast<HINTERNET>(m_hRequest)] = std::move(m_pIo);
+                    InterlockedExchange(&all.count, static_cast<LONG>(all.buffers.size()));
                 }
             } catch (...) {
             }
@@ -74,11 +83,9 @@ Http::Task::~Task()
         m_hRequest = nullptr;
     }
     m_pConnection.reset();  // after its request: closing a connection closes its requests
-    for (int i = 0; i < kStop; ++i) {
-        if (m_events[i] != nullptr) {
-            CloseHandle(m_events[i]);
-            m_events[i] = nullptr;
-        }
+    if (m_pHttp != nullptr) {
+        // No notification reaches the task any more: none can set it.
+        m_pHttp->giveBackWakeEvent(std::move(m_hWake));
     }
 }
 
@@ -121,7 +128,7 @@ void Http::Task::run()
 
 bool Http::Task::createHandle()
 {
-    ResetEvent(m_events[kComplete]);
+    dropComplete();
     Logger::logW(kLogDebug, __FILE__, __LINE__, "util::Http::Task::createHandle", L"id=%d, %s %s",
                  m_nId, m_request.method.c_str(), m_request.url.c_str());
     UrlParser parser;
@@ -132,7 +139,7 @@ bool Http::Task::createHandle()
     if (!m_pConnection) {
         return false;
     }
-    ResetEvent(m_events[kComplete]);
+    dropComplete();
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
     if (m_request.noCookies) {
         flags |= INTERNET_FLAG_NO_COOKIES;
@@ -165,14 +172,14 @@ bool Http::Task::sendRequest()
     std::string& body = m_pIo->body;
     body.swap(m_request.body);
     if (body.empty()) {
-        ResetEvent(m_events[kComplete]);
+        dropComplete();
         sent = HttpSendRequestW(m_hRequest, nullptr, 0, nullptr, 0);
     } else {
         wchar_t wHeader[128] = {};
         wsprintfW(wHeader, L"Content-Length: %d", static_cast<int>(body.size()));
         HttpAddRequestHeadersW(m_hRequest, wHeader, static_cast<DWORD>(wcslen(wHeader)),
                                HTTP_ADDREQ_FLAG_ADD);
-        ResetEvent(m_events[kComplete]);
+        dropComplete();
         sent = HttpSendRequestW(m_hRequest, nullptr, 0, &body[0], static_cast<DWORD>(body.size()));
     }
     return sent ? true : waitComplete();
@@ -183,7 +190,30 @@ bool Http::Task::waitComplete()
     const DWORD error = GetLastError();
     if (error == ERROR_IO_PENDING) {
         m_bIoPending = true;
-        const DWORD result = WaitForMultipleObjects(kEventCount, m_events, FALSE, INFINITE);
+        // The task says it waits before it looks at its signals, and give
+        // sets a signal before it looks whether the task waits: a signal
+        // given meanwhile is either seen here or wakes the wait. A wake left
+        // over from an earlier step finds no signal and the task waits again.
+        const HANDLE handles[2] = {m_hWake.get(), m_hStop};
+        DWORD result = WAIT_FAILED;
+        InterlockedExchange(&m_nWaiting, 1);
+        for (;;) {
+            const int first = takeFirst();
+            if (first >= 0) {
+                result = WAIT_OBJECT_0 + static_cast<DWORD>(first);
+                break;
+            }
+            const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+            if (woken == WAIT_OBJECT_0) {
+                continue;
+            }
+            if (woken == WAIT_OBJECT_0 + 1) {
+                const int given = takeFirst();
+                result = WAIT_OBJECT_0 + static_cast<DWORD>(given >= 0 ? given : kStop);
+            }
+            break;
+        }
+        InterlockedExchange(&m_nWaiting, 0);
         if (result == WAIT_OBJECT_0 + kComplete || result == WAIT_OBJECT_0 + kError) {
             m_bIoPending = false;  // the operation has completed
         }
@@ -245,6 +275,11 @@ bool Http::Task::receiveResponse()
 
     const DWORD buffer_length = readSize(lengthKnown, dwContentLength);
     std::string strRead;
+    if (lengthKnown) {
+        // Room for the announced body at once, up to a bound that no length
+        // a server names can push into a failed allocation.
+        strRead.reserve(dwContentLength < kMostReserved ? dwContentLength : kMostReserved);
+    }
     if (!readBody(buffer_length, strRead)) {
         return false;
     }
@@ -290,13 +325,10 @@ bool Http::Task::readBody(DWORD chunk, std::string& out)
         i_buf.dwStructSize = sizeof i_buf;
         i_buf.lpvBuffer = cache.get();
         i_buf.dwBufferLength = chunk;
-        ResetEvent(m_events[kComplete]);
+        dropComplete();
         if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
-            // isAborted, then isStopped, in one poll (a reported abort is
-            // cleared by it).
-            const HANDLE ends[2] = {m_events[kAbort], m_events[kStop]};
-            const DWORD end = WaitForMultipleObjects(2, ends, FALSE, 0);
-            if (end == WAIT_OBJECT_0 || end == WAIT_OBJECT_0 + 1) {
+            // Both polls look at memory only: no system call per read.
+            if (isAborted() || isStopped()) {
                 return false;
             }
         } else if (!waitComplete()) {
@@ -351,10 +383,7 @@ bool Http::Task::followRedirect(int status, const std::wstring& target)
     {
         // Notifications read the request: it changes under the client mutex,
         // with no handle left that a notification could match.
-        MutexLock lock(m_pHttp->m_hMutex);
-        if (!lock.lock()) {
-            return false;
-        }
+        CriticalSection::Lock lock(m_pHttp->m_lock);
         m_hRequest = nullptr;
         m_request.method = Redirect::methodAfter(status, m_request.method);
         m_request.url = target;
@@ -383,24 +412,24 @@ void Http::Task::onStatusChange(DWORD status, LPVOID pInformation, DWORD informa
             HINTERNET created = nullptr;
             std::memcpy(&created, pInformation, sizeof created);
             m_hRequest = created;
-            SetEvent(m_events[kComplete]);
+            give(kComplete);
         }
         break;
     case INTERNET_STATUS_HANDLE_CLOSING:
-        SetEvent(m_events[kClosing]);
+        give(kClosing);
         break;
     case INTERNET_STATUS_REQUEST_COMPLETE:
         if (result == nullptr) {
             break;
         }
         if (result->dwError == 0) {
-            SetEvent(m_events[kComplete]);
+            give(kComplete);
         } else {
             Logger::logW(kLogError, __FILE__, __LINE__, "util::Http::Task::onStatusChange",
                          L"id=%d, event=%d, error=%d, method=%s, url=%s,", m_nId,
                          static_cast<int>(status), static_cast<int>(result->dwError),
                          m_request.method.c_str(), m_request.url.c_str());
-            SetEvent(m_events[kError]);
+            give(kError);
         }
         break;
     default:
@@ -410,17 +439,64 @@ void Http::Task::onStatusChange(DWORD status, LPVOID pInformation, DWORD informa
 
 void Http::Task::abort()
 {
-    SetEvent(m_events[kAbort]);
+    give(kAbort);
 }
 
 bool Http::Task::isAborted()
 {
-    return WaitForSingleObject(m_events[kAbort], 0) == WAIT_OBJECT_0;
+    return take(kAbort);
 }
 
+// The client's flag is set before its stop event, so reading it is the poll
+// without a system call; a task without a client polls the event.
 bool Http::Task::isStopped()
 {
-    return WaitForSingleObject(m_events[kStop], 0) == WAIT_OBJECT_0;
+    if (m_pHttp != nullptr && m_hStop == m_pHttp->m_events[2]) {
+        return m_pHttp->isStopping();
+    }
+    return WaitForSingleObject(m_hStop, 0) == WAIT_OBJECT_0;
+}
+
+void Http::Task::give(int signal)
+{
+    for (;;) {
+        const LONG signals = m_nSignals;
+        if (InterlockedCompareExchange(&m_nSignals, signals | (1L << signal), signals) == signals) {
+            break;
+        }
+    }
+    if (InterlockedCompareExchange(&m_nWaiting, 0, 0) != 0) {
+        SetEvent(m_hWake.get());
+    }
+}
+
+bool Http::Task::take(int signal)
+{
+    for (;;) {
+        const LONG signals = m_nSignals;
+        if ((signals & (1L << signal)) == 0) {
+            return false;
+        }
+        if (InterlockedCompareExchange(&m_nSignals, signals & ~(1L << signal), signals) ==
+            signals) {
+            return true;
+        }
+    }
+}
+
+int Http::Task::takeFirst()
+{
+    for (int signal = kComplete; signal < kStop; ++signal) {
+        if (take(signal)) {
+            return signal;
+        }
+    }
+    return -1;
+}
+
+void Http::Task::dropComplete()
+{
+    take(kComplete);
 }
 
 HINTERNET Http::Task::requestHandle() const
@@ -431,9 +507,14 @@ HINTERNET Http::Task::requestHandle() const
 void Http::Task::releaseOrphan(HINTERNET hRequest)
 {
     Orphans& all = orphans();
+    // Every handle's closing passes here; without orphans it takes no lock.
+    if (InterlockedCompareExchange(&all.count, 0, 0) == 0) {
+        return;
+    }
     MutexLock lock(all.mutex.handle());
     if (lock.lock()) {
         all.buffers.erase(hRequest);
+        InterlockedExchange(&all.count, static_cast<LONG>(all.buffers.size()));
     }
 }
 

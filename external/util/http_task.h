@@ -13,10 +13,18 @@ namespace util {
 
 // Performs the exchange of its own copy of a request on an asynchronous
 // WinINet request handle whose context value is the task id, awaiting each
-// asynchronous step on its events, which the status callback sets; the
-// client's stop event and the task's abort event end it early. Delivers the
+// asynchronous step on its signals, which the status callback gives; the
+// client's stop event and the task's abort end it early. Delivers the
 // response to the client's record of the task. Its destructor notifies the
 // observer whether the task ran, failed or was deleted unrun.
+//
+// The four signals of a task (complete, error, abort, handle closing) behave
+// as four auto-reset events, and a wait reports the first of them, then the
+// stop event, as a wait for any of the five would. They are kept as bits,
+// with one event that wakes the task only while it waits: under Wine every
+// event set, reset or poll is a round trip to the wine server, and a task
+// that gives and takes its signals in memory makes none of them for a step
+// that completes at once.
 //
 // WinINet keeps using the body, the read buffer and the read record of an
 // operation that is still pending when the task ends early (stop, abort),
@@ -25,13 +33,13 @@ namespace util {
 class Http::Task : public ThreadPool::Job {
 public:
     // Stores the client, id, stop event (not owned), a copy of the request
-    // and the observer, and creates the four owned events (auto-reset,
-    // clear).
+    // and the observer, and takes an auto-reset wake event (the client's
+    // spare one, or a new one); no signal is given.
     Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& request, Observer* pObserver);
 
     // Notifies the observer, removes the task from the client, then closes
-    // the request handle, lets go of the connection and closes the owned
-    // events.
+    // the request handle, lets go of the connection and gives the wake event
+    // back to the client (closes it without one).
     ~Task() override;
 
     Task(const Task&) = delete;
@@ -56,8 +64,8 @@ public:
     bool sendRequest();
 
     // Right after a WinINet call failed: when it is pending, waits without
-    // time-out for any of the task's events and the stop event; true only
-    // when the complete event came first. Otherwise false.
+    // time-out for any of the task's signals and the stop event, taking the
+    // one it reports; true only when that is complete. Otherwise false.
     bool waitComplete();
 
     // Reads status, length, raw headers, content encoding and the body
@@ -88,13 +96,13 @@ public:
     // short for what is read from it, are ignored.
     void onStatusChange(DWORD status, LPVOID pInformation, DWORD informationLength);
 
-    // Sets the abort event.
+    // Gives the abort signal.
     void abort();
 
-    // True when the abort event is set (the poll clears it).
+    // True when the abort signal is given (the poll takes it).
     bool isAborted();
 
-    // True when the client's stop event is set.
+    // True when the client stops (its stop event is set).
     bool isStopped();
 
     // The request handle; null until the request is opened.
@@ -121,12 +129,24 @@ private:
     struct Orphans;
     static Orphans& orphans();
 
+    // Gives a signal; wakes the task when it waits.
+    void give(int signal);
+    // True, taking it, when the signal is given.
+    bool take(int signal);
+    // Takes the first signal given; -1 when none is.
+    int takeFirst();
+    // Drops a complete signal left from an earlier step.
+    void dropComplete();
+
     Http* m_pHttp;
     Observer* m_pObserver;
     int m_nId;
     std::shared_ptr<Connection> m_pConnection;  // held until the request handle is closed
     HINTERNET volatile m_hRequest;
-    HANDLE m_events[kEventCount];
+    ScopedKernelHandle m_hWake;   // set by give while the task waits
+    HANDLE m_hStop;               // the client's stop event, not owned
+    volatile LONG m_nSignals;     // bit 1 << signal for each signal given and not taken
+    volatile LONG m_nWaiting;     // 1 while the task waits, or is about to
     Request m_request;             // the request of the current round
     std::wstring m_callerUrl;      // the URL and header lines the caller asked with
     std::wstring m_callerHeaders;
