@@ -6,7 +6,7 @@
 // InternetReadFileExA with IRF_ASYNC in the client's read sizes, an event wait
 // whenever a step is pending) and a synchronous loop (InternetReadFile, 16 KiB
 // reads). Requests per second for 100-byte bodies from 1 and 16 caller
-// threads, MB/s for a 10 MiB body, each host's best of three rounds of about a
+// threads, MB/s for a 10 MiB body, each host's best of five rounds of about a
 // second, and the library's ratio to both hosts. Then gzip inflation MB/s (of
 // inflated output) beside zlib's uncompress on the same data.
 //   bench_http                        the figures
@@ -39,7 +39,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const double kSecondsPerFigure = 1.0;
-const int kRounds = 3;
+const int kRounds = 5;
 const unsigned int kSmallBody = 100;
 const unsigned int kBigBody = 10u * 1024 * 1024;
 const DWORD kTimeoutMs = 10000;
@@ -123,6 +123,10 @@ bool viaExports(const std::wstring& url, unsigned int expected)
            length == expected;
 }
 
+// The plain hosts' sessions stay open until the process ends: Wine has
+// crashed in closing them (in invalidating their request handles) after the
+// load of the bench.
+
 // The platform's synchronous limit: a synchronous session, one request after
 // the other, the body read in 16 KB pieces.
 class PlainWinInet {
@@ -132,11 +136,6 @@ public:
         m_session = InternetOpenW(L"bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         m_connect = InternetConnectW(m_session, L"127.0.0.1", static_cast<INTERNET_PORT>(port),
                                      nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    }
-    ~PlainWinInet()
-    {
-        InternetCloseHandle(m_connect);
-        InternetCloseHandle(m_session);
     }
 
     bool get(const std::wstring& path, unsigned int expected) const
@@ -176,12 +175,6 @@ public:
         InternetSetStatusCallbackW(m_session, &PlainAsyncWinInet::callback);
         m_connect = InternetConnectW(m_session, L"127.0.0.1", static_cast<INTERNET_PORT>(port),
                                      nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-    }
-    ~PlainAsyncWinInet()
-    {
-        InternetCloseHandle(m_connect);
-        InternetSetStatusCallbackW(m_session, nullptr);
-        InternetCloseHandle(m_session);
     }
 
     bool get(const std::wstring& path, unsigned int expected) const
