@@ -8,6 +8,9 @@
 //   bench_http_sustained run <seconds>   the load
 //   bench_http_sustained cycles <n>      private bytes per Init/Release cycle,
 //                                        with 0, 1 and 16 requests a cycle
+//   bench_http_sustained distinct <seconds>
+//                                        64 threads, each request a URL of its
+//                                        own (/body?id=<n> on nginx)
 #include "external/util/win32.h"
 
 #include <cstddef>
@@ -50,6 +53,34 @@ int run(int seconds)
     return 0;
 }
 
+// The exports keep cookies on: there is no distinct-nocookies here.
+int distinct(int seconds, bool noCookies)
+{
+    if (noCookies) {
+        std::fprintf(stderr, "the exports always keep cookies on\n");
+        return 2;
+    }
+    const std::wstring base = L"http://127.0.0.1:" + std::to_wstring(serverPort("nginx"));
+    if (!ZH_HTTP::Init(L"")) {
+        std::fprintf(stderr, "ZH_HTTP::Init failed\n");
+        return 1;
+    }
+    sustained::load(
+        seconds, sustained::distinctKinds(), 256,
+        [&base](const Kind&, std::vector<char>& buffer, std::size_t& size) {
+            const std::wstring url = sustained::distinctUrl(base);
+            unsigned int length = 0;
+            const int code = ZH_HTTP::Request(L"GET", url.c_str(), L"", "", buffer.data(),
+                                              static_cast<unsigned int>(buffer.size()), &length,
+                                              30000, 1);
+            size = length;
+            return code == 200;
+        },
+        httptest::processHandleCount);
+    ZH_HTTP::Release();
+    return 0;
+}
+
 // Cycles with no request, one, and 16 at once from 16 threads (the pool
 // grows to take them).
 int cycles(int count)
@@ -79,5 +110,5 @@ int cycles(int count)
 
 int main(int argc, char** argv)
 {
-    return sustained::dispatch(argc, argv, run, cycles);
+    return sustained::dispatch(argc, argv, run, cycles, distinct);
 }

@@ -5,6 +5,12 @@
 // are in sustained_load.h.
 //   plain_http_sustained run <seconds>
 //   plain_http_sustained cycles <n>      with 0, 1 and 16 requests a cycle
+//   plain_http_sustained distinct <seconds>
+//   plain_http_sustained distinct-nocookies <seconds>
+//                                        64 threads, each request a URL of its
+//                                        own (/body?id=<n> on nginx), with
+//                                        cookies on, or off
+//                                        (INTERNET_FLAG_NO_COOKIES)
 #include <windows.h>
 #include <wininet.h>
 
@@ -23,9 +29,10 @@ using sustained::Kind;
 using sustained::serverPort;
 
 // One request as the library makes it: its own connection handle under the
-// one session, reload and no cache write, the default header line.
+// one session, reload and no cache write (and no cookies when asked), the
+// default header line.
 bool get(HINTERNET session, int port, const std::wstring& path, std::vector<char>& chunk,
-         std::size_t& size)
+         std::size_t& size, DWORD moreFlags = 0)
 {
     size = 0;
     HINTERNET connect = InternetConnectW(session, L"127.0.0.1", static_cast<INTERNET_PORT>(port),
@@ -35,7 +42,7 @@ bool get(HINTERNET session, int port, const std::wstring& path, std::vector<char
     }
     HINTERNET request =
         HttpOpenRequestW(connect, L"GET", path.c_str(), nullptr, nullptr, nullptr,
-                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+                         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | moreFlags, 0);
     bool ok = request != nullptr;
     if (ok) {
         DWORD timeout = 30000;
@@ -83,6 +90,25 @@ int run(int seconds)
     return 0;
 }
 
+int distinct(int seconds, bool noCookies)
+{
+    const int port = serverPort("nginx");
+    HINTERNET session = InternetOpenW(L"plain", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (session == nullptr) {
+        std::fprintf(stderr, "InternetOpen failed\n");
+        return 1;
+    }
+    const DWORD flags = noCookies ? INTERNET_FLAG_NO_COOKIES : 0;
+    sustained::load(
+        seconds, sustained::distinctKinds(), 16384,
+        [session, port, flags](const Kind&, std::vector<char>& chunk, std::size_t& size) {
+            return get(session, port, sustained::distinctUrl(L""), chunk, size, flags);
+        },
+        httptest::processHandleCount);
+    InternetCloseHandle(session);
+    return 0;
+}
+
 void CALLBACK ignore(HINTERNET, DWORD_PTR, DWORD, LPVOID, DWORD)
 {
 }
@@ -122,5 +148,5 @@ int cycles(int count)
 
 int main(int argc, char** argv)
 {
-    return sustained::dispatch(argc, argv, run, cycles);
+    return sustained::dispatch(argc, argv, run, cycles, distinct);
 }

@@ -1,7 +1,8 @@
 // What bench_http_sustained and plain_http_sustained share: the server's
-// ports, the mix of requests, the 64 threads of load with their per-minute
-// figures, private bytes per start/stop cycle and the command line. Each
-// program brings only its way of sending a request and its start and stop.
+// ports, the mix of requests, the distinct URLs, the 64 threads of load with
+// their per-minute figures, private bytes per start/stop cycle and the
+// command line. Each program brings only its way of sending a request and
+// its start and stop.
 // Plain Win32 and C++ only, so the plain program stays without the library.
 #ifndef ZEMBO_BENCH_SUSTAINED_LOAD_H
 #define ZEMBO_BENCH_SUSTAINED_LOAD_H
@@ -81,6 +82,21 @@ inline std::vector<Kind> mix(const std::wstring& base, int otherPort, std::size_
     kinds.insert(kinds.end(), 3, packed);
     kinds.insert(kinds.end(), 2, moved);
     return kinds;
+}
+
+// The distinct-URL load: one kind, 100 bytes from nginx's /body, whose URL
+// each request makes its own with distinctUrl.
+inline std::vector<Kind> distinctKinds()
+{
+    return std::vector<Kind>(1, Kind{L"", 100, true});
+}
+
+// base + "/body?id=<n>", n counting up from 1 across all threads: a URL that
+// no request of this process asked before.
+inline std::wstring distinctUrl(const std::wstring& base)
+{
+    static std::atomic<long> next(0);
+    return base + L"/body?id=" + std::to_wstring(++next);
 }
 
 struct Minute {
@@ -179,15 +195,24 @@ void measureCycles(int count, const char* open, const char* close, const Cycle& 
     }
 }
 
-// The command line of both: run <seconds> (600) or cycles <n> (200).
-inline int dispatch(int argc, char** argv, int (*run)(int), int (*cycles)(int))
+// The command line of both: run <seconds> (600), cycles <n> (200), or
+// distinct <seconds> (180) and, where the program has it, distinct-nocookies
+// <seconds> (the distinct load with cookies off; `distinct` gets false or
+// true).
+inline int dispatch(int argc, char** argv, int (*run)(int), int (*cycles)(int),
+                    int (*distinct)(int, bool))
 {
-    if (serverPort("http") == 0 || serverPort("http_other") == 0) {
+    const std::string mode = argc > 1 ? argv[1] : "run";
+    const bool isDistinct = mode.compare(0, 8, "distinct") == 0;
+    if (isDistinct ? serverPort("nginx") == 0
+                   : serverPort("http") == 0 || serverPort("http_other") == 0) {
         std::fprintf(stderr, "no test server: run through bench/http_sustained.sh\n");
         return 1;
     }
-    const std::string mode = argc > 1 ? argv[1] : "run";
-    const int n = argc > 2 ? std::atoi(argv[2]) : (mode == "cycles" ? 200 : 600);
+    const int n = argc > 2 ? std::atoi(argv[2]) : (mode == "cycles" ? 200 : isDistinct ? 180 : 600);
+    if (isDistinct) {
+        return distinct(n, mode == "distinct-nocookies");
+    }
     return mode == "cycles" ? cycles(n) : run(n);
 }
 
