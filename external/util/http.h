@@ -13,8 +13,19 @@
 #include <vector>
 
 #include "external/util/base_thread.h"
+#include "external/util/scoped_handle.h"
 
 namespace util {
+
+// WinINet handles: sessions, connections and requests.
+struct InternetHandleTraits {
+    using Handle = HINTERNET;
+    static Handle invalid() { return nullptr; }
+    static bool isValid(Handle h) { return h != nullptr; }
+    static void close(Handle h) { InternetCloseHandle(h); }
+};
+
+using ScopedInternetHandle = ScopedHandle<InternetHandleTraits>;
 
 class ThreadPool;
 
