@@ -33,6 +33,8 @@ Actions:
   long     answer 302 with a Location of exactly len=N characters: the path
            /<tag>/listener/ (kind=rel) or the URL of listener to=<name>
            (kind=abs) with that path, filled up with the letter fill=<c>.
+  hops     answer 302 to hops?left=<left - 1> while left=N is above 0, with
+           pad=K header lines of 4000 bytes each; then 200 "done".
 The root path (/ and any query) answers 200 with "<listener> <path>", the
 path as the request line gave it.
   listener answer 200 with the name of the listener that took the request.
@@ -203,6 +205,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     prefix = "/%s/listener/" % tag
                 fill = params.get("fill", "M") * (int(params["len"]) - len(prefix))
                 self.reply({"status": "302", "location": prefix + fill})
+            elif action == "hops":
+                left = int(params.get("left", "0"))
+                pad = params.get("pad", "0")
+                if left > 0:
+                    self.reply({"status": "302", "pad": pad,
+                                "location": "%s?left=%d&pad=%s" % (url.path, left - 1, pad)})
+                else:
+                    self.reply({"body": "done"})
             elif action == "selfredirect":
                 n = int(params.get("n", "0")) + 1
                 self.reply({"status": "302", "location": "%s?n=%d" % (url.path, n)})
@@ -253,6 +263,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Set-Cookie", params["setcookie"])
         if "location" in params:
             self.send_header("Location", params["location"])
+        for i in range(int(params.get("pad", "0"))):
+            self.send_header("X-Pad-%d" % i, "p" * 4000)
         for name, value in headers:
             self.send_header(name, value)
         if params.get("chunked") == "1":

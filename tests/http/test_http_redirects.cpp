@@ -258,6 +258,24 @@ TEST_F(HttpRedirects, ARedirectLoopEndsAfterTenRedirects)
     EXPECT_EQ(22u, requestsOf(twice).size()) << "each try has its own ten";
 }
 
+// Private bytes (Wine: the commit charge) and the working set of the process.
+struct Memory {
+    SIZE_T committed = 0;
+    SIZE_T workingSet = 0;
+
+    static Memory now()
+    {
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof counters;
+        GetProcessMemoryInfo(GetCurrentProcess(),
+                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+        Memory m;
+        m.committed = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+        m.workingSet = counters.WorkingSetSize;
+        return m;
+    }
+};
+
 // Chains of redirects: each hop's Location is resolved against the URL of
 // the request that it answered, and the caller's Authorization and Cookie go
 // exactly where the caller's own server is, judged against the URL the caller
@@ -294,7 +312,10 @@ TEST_F(HttpRedirects, ChainsResolveEachHopOnItsOwnUrlAndKeepCredentialsToTheCall
         EXPECT_EQ(200, a.code) << c.why;
         EXPECT_EQ(c.hops.back().listener, a.body) << c.why;
         const auto logged = requestsOf(tag);
-        ASSERT_EQ(c.hops.size(), logged.size()) << c.why;
+        if (logged.size() != c.hops.size()) {
+            ADD_FAILURE() << c.why << ": " << logged.size() << " requests under the tag";
+            continue;
+        }
         for (std::size_t i = 0; i < logged.size(); ++i) {
             const std::string where = std::string(c.why) + ", request " + std::to_string(i);
             const bool callers = std::string(c.hops[i].listener) == "http";
@@ -321,6 +342,25 @@ TEST_F(HttpRedirects, ASameServerRedirectReusesItsConnection)
     ASSERT_EQ(3u, logged.size());
     EXPECT_EQ(logged[0].conn, logged[1].conn) << "second request on a new connection";
     EXPECT_EQ(logged[0].conn, logged[2].conn) << "third request on a new connection";
+}
+
+// Every hop's request is closed when the next one opens: chains of hops
+// whose answers carry 64 KB of header lines each (which an open request
+// keeps) leave the process's memory where it was.
+TEST_F(HttpRedirects, EachHopsRequestIsClosedAsTheNextOneOpens)
+{
+    const std::string tag = uniqueTag("hops");
+    ask(url(tag, "hops?left=9&pad=16"));  // connections and workers are there before the start
+    const Memory start = Memory::now();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ("done", ask(url(tag, "hops?left=9&pad=16")).body);
+    }
+    const Memory end = Memory::now();
+    EXPECT_EQ(210u, requestsOf(tag).size());
+    const SIZE_T mib = 1 << 20;
+    EXPECT_LT(end.committed - std::min(end.committed, start.committed), 8 * mib)
+        << "200 redirects' requests: committed grew from " << start.committed / mib << " to "
+        << end.committed / mib << " MiB";
 }
 
 // Location forms as WinINet reads them (InternetCrackUrlW) but for ports
@@ -352,6 +392,8 @@ TEST_F(HttpRedirects, LocationFormsAreReadAsWinInetReadsUrls)
          "fragment after a path is not sent"},
         {"/TAG/listener/\xC3\xA9\xE4\xB8\xAD", 200, "http", "/TAG/listener/%C3%A9%E4%B8%AD",
          "raw UTF-8 bytes go out as their own percent-escapes"},
+        {"/TAG/listener/\xE2\x80\x99\xC2\x9D", 200, "http", "/TAG/listener/%E2%80%99%C2%9D",
+         "raw UTF-8 bytes that code page 1252 reads as other characters"},
         {"http://127.0.0.1:0/TAG/listener", 302, "", "", "port 0"},
         {"http://127.0.0.1:" + std::to_string(65536 + server.port("http_other")) + "/TAG/listener",
          302, "", "", "port 65536 + B"},
@@ -378,8 +420,11 @@ TEST_F(HttpRedirects, LocationFormsAreReadAsWinInetReadsUrls)
             }
             continue;
         }
-        ASSERT_EQ(2u, logged.size()) << c.why;
         EXPECT_EQ(c.listener, answer.body) << c.why;
+        if (logged.size() != 2) {
+            ADD_FAILURE() << c.why << ": " << logged.size() << " requests under the tag";
+            continue;
+        }
         EXPECT_EQ(c.listener, logged[1].listener) << c.why;
         EXPECT_EQ(untag(c.path, tag), logged[1].path) << c.why;
         EXPECT_TRUE(logged[1].header("Authorization").empty()) << c.why << ": user info sent";
@@ -443,24 +488,6 @@ TEST_F(HttpRedirects, LongLocationsGoToTheirOwnPathOrAreNotFollowed)
     }
     EXPECT_GE(followed.load(), 2 * 25) << "the 1,900-character Locations are followed";
 }
-
-// Private bytes (Wine: the commit charge) and the working set of the process.
-struct Memory {
-    SIZE_T committed = 0;
-    SIZE_T workingSet = 0;
-
-    static Memory now()
-    {
-        PROCESS_MEMORY_COUNTERS_EX counters = {};
-        counters.cb = sizeof counters;
-        GetProcessMemoryInfo(GetCurrentProcess(),
-                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-        Memory m;
-        m.committed = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
-        m.workingSet = counters.WorkingSetSize;
-        return m;
-    }
-};
 
 // A redirect whose body never ends, and one with a 64 MiB body: the body is
 // read off up to a bound and dropped, so the call is quick and the process
