@@ -379,28 +379,44 @@ ZEMBO_API bool Init(const wchar_t* userAgent);
 // Wine also splits at a lone LF or CR, Windows documents CR LF). Empty
 // header lines send "Content-Type: application/json"; other header lines
 // replace it. A body is sent with its Content-Length. `timeout` is in
-// milliseconds: each try's send and receive time-out (not its connect
-// time-out); 0 keeps the system's. Results: 200 with the whole body (every
-// byte, then a terminator) in the buffer; 3 when the capacity does not
-// exceed the body's length (buffer untouched, no further tries); the length
-// is stored on 200 and 3. Otherwise the last try's HTTP status, 0 when it
-// got no response or when no try was made (tries 0 or less); 101 when a try
-// cannot be started (no client, or an empty method or URL); 2 for a null
-// method, URL, header lines, body or buffer. A result of 3, or an HTTP
-// status other than 200, means the request was sent (once per try) and
-// answered: asking again, with a larger buffer say, sends it again; 0 does
-// not tell whether it arrived. Blocks until the tries have ended. Never call
-// Init or Release while another thread is inside a ZH_HTTP call.
+// milliseconds: each try's send and receive time-out; 0 keeps the system's.
+// It bounds neither the connect nor, under Wine, a TLS handshake that the
+// server never completes (a time-out of 5000 returned after more than 75 s).
+// Results: 200 with the whole body (every byte, then a terminator) in the
+// buffer; 3 when the capacity does not exceed the body's length (buffer
+// untouched, no further tries); the length is stored on 200 and 3. Otherwise
+// the last try's HTTP status, 0 when it got no response or when no try was
+// made (tries 0 or less); 101 when a try cannot be started (no client, or an
+// empty method or URL); 2 for a null method, URL, header lines, body or
+// buffer. A result of 3, or an HTTP status other than 200, means the request
+// was sent (once per try) and answered: asking again, with a larger buffer
+// say, sends it again; 0 does not tell whether it arrived. So a first
+// capacity of the largest body expected is the sensible one; after a 3 the
+// stored length plus one is enough, but the second call sends the request
+// again. Blocks until the tries have ended. Several threads may be inside
+// Request at once: they share the one client and its connections. Never
+// call Init or Release while another thread is inside a ZH_HTTP call.
 //
 // Redirects: an answer of 301, 302, 303 or 307 whose Location names an http
-// or https URL (absolute, or relative to the URL it answered) is followed by
+// or https URL (absolute, or relative to the URL of the request it
+// answered, which after a redirect is the redirect's target) is followed by
 // a new request to that server, at most 10 times a try; the 11th such answer
 // ends the try as one without a response (0). The redirected request has no
 // body; 307 keeps the method, the other three turn every method but GET and
 // HEAD into GET. The header lines go along but Content-Type and
 // Content-Length, and Authorization and Cookie lines go only where scheme,
-// host and port are those of `url`. Other 3xx answers (300, 304, 305, 308) and a redirect
-// without a usable Location are returned as their status.
+// host and port are those of `url`, at every hop. A Location is read as
+// WinINet reads URLs: an IPv6 literal in brackets ("http://[::1]:8080/x"),
+// user info before an "@" never sent (the host after it is the server), a
+// query or fragment right after the host or port on the path "/", a
+// fragment never sent, bytes of 0x80 and above sent as their own
+// percent-escapes ("%C3%A9"). The body of a redirect is read off and
+// dropped, at most 64 KiB of it; past that its connection is not used
+// again (under Wine, Release may wait while the rest of an announced length
+// is read off). Other 3xx answers (300, 304, 305, 308), a redirect without a usable
+// Location (none, not http or https, a port outside 1 to 65535), and one
+// whose Location with the URL it answered could make 2,084 characters or
+// more, are returned as their status.
 ZEMBO_API int Request(const wchar_t* method, const wchar_t* url, const wchar_t* headers,
                       const char* body, char* buffer, unsigned int capacity,
                       unsigned int* length, int timeout, int tries);
