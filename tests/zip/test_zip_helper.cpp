@@ -120,7 +120,7 @@ TEST(ZipKitNames, Bit11ChoosesUtf8OverCodePage437WhenReading)
         ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
         ASSERT_NE(nullptr, reader);
         ZipKit::EntryRecord record{};
-        EXPECT_EQ(0, ZipKit::getEntry(reader, 0, &record)) << c.why;
+        EXPECT_EQ(ZipKit::Result::Ok, ZipKit::getEntry(reader, 0, &record)) << c.why;
         EXPECT_EQ(c.expected, std::wstring(record.name)) << c.why;
         ZipKit::close(reader);
     }
@@ -144,8 +144,8 @@ TEST(ZipKitNames, NamesOutsideAsciiAreWrittenAsUtf8WithBit11)
         const std::wstring archive = temp[L"written.zip"];
         ZipKit::Writer* writer = ZipKit::createForWriting(archive.c_str(), nullptr);
         ASSERT_NE(nullptr, writer);
-        EXPECT_EQ(0, ZipKit::addFile(writer, c.name.c_str(), source.c_str()));
-        EXPECT_TRUE(ZipKit::close(writer));
+        EXPECT_EQ(ZipKit::Result::Ok, ZipKit::addFile(writer, c.name.c_str(), source.c_str()));
+        EXPECT_TRUE(ZipKit::close(writer, ZipKit::Placement::Replace));
 
         zlib_filefunc64_def functions;
         fill_win32_filefunc64W(&functions);
@@ -171,9 +171,9 @@ void writeArchive(const std::wstring& archive, const std::vector<std::wstring>& 
     const std::wstring source = temp[L"entry-source"];
     for (const std::wstring& name : names) {
         zip_test::writeFile(source, std::string(name.begin(), name.end()));
-        ASSERT_EQ(0, ZipKit::addFile(writer, name.c_str(), source.c_str()));
+        ASSERT_EQ(ZipKit::Result::Ok, ZipKit::addFile(writer, name.c_str(), source.c_str()));
     }
-    ASSERT_TRUE(ZipKit::close(writer));
+    ASSERT_TRUE(ZipKit::close(writer, ZipKit::Placement::Replace));
 }
 
 TEST(ZipHelperUnzip, SkipsAndLeavesUnlistedEveryEntryOutsideTheFolder)
@@ -224,19 +224,19 @@ TEST(ZipKitExtract, NothingIsWrittenOutsideTheFolderWhateverTheName)
     }
     const struct {
         std::wstring name;
-        int result;
+        ZipKit::Result result;
         const char* why;
     } cases[] = {
-        {L"...\\k1.txt", ZipKit::kOutsideFolder, "three dots: the parent under Wine"},
-        {climb + deep, ZipKit::kOutsideFolder, "three dots up to the drive's root"},
-        {L"....\\k2.txt", ZipKit::kOutsideFolder, "four dots"},
-        {L".. \\k3.txt", ZipKit::kOutsideFolder, "two dots and a blank"},
-        {L"ok\\. .\\k4.txt", ZipKit::kOutsideFolder, "dots and blanks only"},
-        {L"..\\k5.txt", ZipKit::kOutsideFolder, "two dots"},
-        {L"a\\..", ZipKit::kOutsideFolder, "the folder itself is no file"},
-        {L"..a\\in1.txt", 0, "dots before a name"},
-        {L"sub\\..\\in2.txt", 0, "climbs back into the folder"},
-        {L"./", 0, "a folder entry may make the folder itself"},
+        {L"...\\k1.txt", ZipKit::Result::OutsideFolder, "three dots: the parent under Wine"},
+        {climb + deep, ZipKit::Result::OutsideFolder, "three dots up to the drive's root"},
+        {L"....\\k2.txt", ZipKit::Result::OutsideFolder, "four dots"},
+        {L".. \\k3.txt", ZipKit::Result::OutsideFolder, "two dots and a blank"},
+        {L"ok\\. .\\k4.txt", ZipKit::Result::OutsideFolder, "dots and blanks only"},
+        {L"..\\k5.txt", ZipKit::Result::OutsideFolder, "two dots"},
+        {L"a\\..", ZipKit::Result::OutsideFolder, "the folder itself is no file"},
+        {L"..a\\in1.txt", ZipKit::Result::Ok, "dots before a name"},
+        {L"sub\\..\\in2.txt", ZipKit::Result::Ok, "climbs back into the folder"},
+        {L"./", ZipKit::Result::Ok, "a folder entry may make the folder itself"},
     };
     ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
     ASSERT_NE(nullptr, reader);
@@ -499,8 +499,11 @@ TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
     };
     const struct {
         size_t length;
-        int result;
-    } cases[] = {{258, 0}, {259, 0}, {260, ZipKit::kNameTooLong}, {300, ZipKit::kNameTooLong}};
+        ZipKit::Result result;
+    } cases[] = {{258, ZipKit::Result::Ok},
+                 {259, ZipKit::Result::Ok},
+                 {260, ZipKit::Result::NameTooLong},
+                 {300, ZipKit::Result::NameTooLong}};
     TempFolder temp;
     for (const auto& c : cases) {
         const std::string name = std::string(c.length - 4, 'n') + ".txt";
@@ -515,7 +518,7 @@ TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
         EXPECT_EQ(c.result, ZipKit::getEntry(reader, 0, &guarded.record)) << c.length;
         EXPECT_EQ(0, std::memcmp(before.after, guarded.after, sizeof guarded.after))
             << "written past the record: " << c.length;
-        if (c.result == 0) {
+        if (c.result == ZipKit::Result::Ok) {
             EXPECT_EQ(std::wstring(name.begin(), name.end()), std::wstring(guarded.record.name));
         } else {
             EXPECT_EQ(0, std::memcmp(&before, &guarded, sizeof guarded))
