@@ -7,6 +7,7 @@
 
 #include "encode/code_page.h"
 #include "external/util/scoped_handle.h"
+#include "system/zip_read_cache.h"
 
 #include "unzip.h"
 #include "zip.h"
@@ -580,7 +581,7 @@ Reader* openForReading(const wchar_t* path, const char* password)
         return nullptr;
     }
     zlib_filefunc64_def functions;
-    fill_win32_filefunc64W(&functions);
+    fillCachedReadFunctions(&functions);
     unzFile file = unzOpen2_64(path, &functions);
     if (file == nullptr) {
         return nullptr;

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <cwchar>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "system/zip_helper.h"
@@ -53,6 +55,17 @@ TEST(ZipEntryNameRule, ResolvesOutsideByLeadingSeparatorDriveOrClimb)
         {L"...a\\b.txt", false, "dots before a name"},
         {L"1:b.txt", false, "a digit is no drive letter"},
         {L"sub/c.txt", false, "plain relative name"},
+        {L"CON", true, "a device name opens the device"},
+        {L"nul", true, "in any case"},
+        {L"COM1", true, "a serial port"},
+        {L"AUX.txt", true, "with an extension"},
+        {L"lpt9.log", true, "a printer port with an extension"},
+        {L"prn .txt", true, "blanks before the extension"},
+        {L"a\\con\\b.txt", true, "a device name as a folder"},
+        {L"conout$", true, "the console's output"},
+        {L"CONSOLE.txt", false, "longer than a device name"},
+        {L"COM10", false, "no port beyond 9"},
+        {L"a.con", false, "a device name as the extension only"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.outside, ZipHelper::ResolvesOutside(c.name)) << c.why;
@@ -259,8 +272,10 @@ TEST(ZipKitExtract, NothingIsWrittenOutsideTheFolderWhateverTheName)
 
 // Rewrites the end of an archive that has no comment so that it announces
 // `count` entries: in the classic end record up to 0xFFFF, else in a zip64
-// end record and its locator, the classic counts then 0xFFFF.
-void announceEntries(const std::wstring& archive, unsigned long long count)
+// end record and its locator, the classic counts then 0xFFFF. `junk`
+// follows the directory's last record and is counted in its size.
+void announceEntries(const std::wstring& archive, unsigned long long count,
+                     const std::string& junk = std::string())
 {
     std::string bytes = zip_test::readFile(archive);
     ASSERT_GE(bytes.size(), 22u);
@@ -278,8 +293,9 @@ void announceEntries(const std::wstring& archive, unsigned long long count)
             out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
         }
     };
-    const unsigned long long size = get32(end + 12);
     const unsigned long long offset = get32(end + 16);
+    const unsigned long long size = get32(end + 12);
+    const unsigned long long announced = size + junk.size();
     std::string tail;
     if (count > 0xFFFF) {
         tail = "PK\x06\x06";
@@ -290,22 +306,22 @@ void announceEntries(const std::wstring& archive, unsigned long long count)
         put(tail, 0, 4);       // disk of the central directory
         put(tail, count, 8);   // entries on this disk
         put(tail, count, 8);   // entries in all
-        put(tail, size, 8);
+        put(tail, announced, 8);
         put(tail, offset, 8);
         tail += "PK\x06\x07";
         put(tail, 0, 4);       // disk of the zip64 end record
-        put(tail, offset + size, 8);
+        put(tail, offset + announced, 8);
         put(tail, 1, 4);       // disks in all
     }
     tail += "PK\x05\x06";
     put(tail, 0, 4);           // this disk, disk of the central directory
     put(tail, count > 0xFFFF ? 0xFFFF : count, 2);
     put(tail, count > 0xFFFF ? 0xFFFF : count, 2);
-    put(tail, size, 4);
+    put(tail, announced, 4);
     put(tail, offset, 4);
     put(tail, 0, 2);           // comment length
     bytes.resize(static_cast<size_t>(offset + size));
-    zip_test::writeFile(archive, bytes + tail);
+    zip_test::writeFile(archive, bytes + junk + tail);
 }
 
 // Runs `work`, ending the test program when it has not returned within
@@ -354,6 +370,59 @@ TEST(ZipHelperUnzip, AnArchiveAnnouncingMoreEntriesThanItHoldsEndsAtItsLastEntry
         EXPECT_EQ(names.size(), listed.size()) << c.why;
         EXPECT_EQ(names.size(), zip_test::listTree(temp.fsPath() / L"out").size()) << c.why;
         EXPECT_EQ("e0.txt", zip_test::readFile(temp.fsPath() / L"out\\e0.txt")) << c.why;
+    }
+}
+
+TEST(ZipHelperUnzip, AnArchiveAnnouncingFewerEntriesThanItHoldsExtractsThemAll)
+{
+    for (unsigned long long announced : {0ull, 1ull, 2ull}) {
+        TempFolder temp;
+        const std::vector<std::wstring> names = {L"c1.txt", L"c2.txt", L"c3.txt"};
+        const std::wstring archive = temp[L"short.zip"];
+        writeArchive(archive, names, temp);
+        announceEntries(archive, announced);
+        std::vector<std::wstring> listed;
+        EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                              nullptr))
+            << announced;
+        EXPECT_EQ(names.size(), listed.size()) << announced;
+        EXPECT_EQ((std::set<std::wstring>{L"c1.txt", L"c2.txt", L"c3.txt"}),
+                  zip_test::listTree(temp.fsPath() / L"out"))
+            << announced;
+        EXPECT_EQ("c3.txt", zip_test::readFile(temp.fsPath() / L"out\\c3.txt")) << announced;
+    }
+}
+
+TEST(ZipHelperUnzip, ADirectoryThatCannotBeWalkedToItsEndIsADamagedArchive)
+{
+    const struct {
+        std::string junk;
+        bool breakSecond;
+        size_t extracted;
+        const char* why;
+    } cases[] = {
+        {"?", false, 3, "a byte after the last record, counted in the directory's size"},
+        {"", true, 1, "the second record is no entry"},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const std::wstring archive = temp[L"cut.zip"];
+        writeArchive(archive, {L"c1.txt", L"c2.txt", L"c3.txt"}, temp);
+        announceEntries(archive, 3, c.junk);
+        if (c.breakSecond) {
+            std::string bytes = zip_test::readFile(archive);
+            const size_t first = bytes.find("PK\x01\x02");
+            const size_t second = bytes.find("PK\x01\x02", first + 4);
+            ASSERT_NE(std::string::npos, second);
+            bytes[second + 3] = 0x7F;
+            zip_test::writeFile(archive, bytes);
+        }
+        std::vector<std::wstring> listed;
+        EXPECT_FALSE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                               nullptr))
+            << c.why;
+        EXPECT_EQ(c.extracted, zip_test::listTree(temp.fsPath() / L"out").size())
+            << "the entries before the damage are extracted: " << c.why;
     }
 }
 
@@ -488,6 +557,99 @@ TEST(ZipHelperUnzip, AnEntryWhoseChecksumDoesNotHoldFailsAndIsNotWritten)
             << "undamaged: " << c.why;
         EXPECT_EQ(data, zip_test::readFile(target)) << c.why;
     }
+}
+
+// An archive of stored entries, the entry at `damaged` (when in range)
+// changed after its checksum was taken.
+void writeStoredEntries(const std::wstring& archive,
+                        const std::vector<std::pair<std::string, std::string>>& entries,
+                        size_t damaged)
+{
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    zipFile file = zipOpen2_64(archive.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    ASSERT_NE(nullptr, file);
+    for (const auto& entry : entries) {
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(file, entry.first.c_str(), nullptr, nullptr, 0,
+                                                nullptr, 0, nullptr, 0, 0, 0));
+        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(file, entry.second.data(),
+                                              static_cast<unsigned>(entry.second.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(file));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(file, nullptr));
+    if (damaged < entries.size()) {
+        std::string bytes = zip_test::readFile(archive);
+        const size_t at = bytes.find(entries[damaged].second);
+        ASSERT_NE(std::string::npos, at);
+        bytes[at] ^= 0x20;
+        zip_test::writeFile(archive, bytes);
+    }
+}
+
+TEST(ZipHelperUnzip, ExtractingAgainReplacesEveryFileAndLeavesNothingBeside)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"a.txt", "contents of a, the entry"},
+        {"sub/b.txt", "contents of b, the entry"},
+        {"sub/deeper/c.txt", "contents of c, the entry"},
+        {"d.txt", "contents of d, the entry"},
+    };
+    const std::set<std::wstring> tree = {L"a.txt", L"sub", L"sub\\b.txt", L"sub\\deeper",
+                                         L"sub\\deeper\\c.txt", L"d.txt"};
+    const struct {
+        size_t damaged;
+        const char* why;
+    } cases[] = {{entries.size(), "every entry whole"}, {2, "one entry damaged"}};
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const zip_test::fs::path out = temp.fsPath() / L"out";
+        for (const auto& entry : entries) {
+            zip_test::writeFile(out / entry.first, "old " + entry.first);
+        }
+        const std::wstring archive = temp[L"again.zip"];
+        writeStoredEntries(archive, entries, c.damaged);
+        std::vector<std::wstring> listed;
+        EXPECT_EQ(c.damaged == entries.size(),
+                  ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                            nullptr))
+            << c.why;
+        EXPECT_EQ(tree, zip_test::listTree(out)) << "nothing left beside the files: " << c.why;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string expected =
+                i == c.damaged ? "old " + entries[i].first : entries[i].second;
+            EXPECT_EQ(expected, zip_test::readFile(out / entries[i].first)) << c.why;
+        }
+    }
+}
+
+TEST(ZipHelperUnzip, APathBelowTheFolderOfMaxPathCharactersOrMoreIsSkipped)
+{
+    TempFolder temp;
+    const std::wstring folder = temp[L"out"];
+    // The full path of each file: the folder, a backslash and the name.
+    const auto named = [&](size_t full) {
+        return std::wstring(full - folder.size() - 1 - 4, L'p') + L".txt";
+    };
+    const struct {
+        size_t full;
+        bool written;
+    } cases[] = {{MAX_PATH - 1, true}, {MAX_PATH, false}, {MAX_PATH + 1, false}};
+    std::vector<std::wstring> names = {L"short.txt"};
+    std::set<std::wstring> expected = {L"short.txt"};
+    for (const auto& c : cases) {
+        ASSERT_LE(named(c.full).size(), 255u);
+        names.push_back(named(c.full));
+        if (c.written) {
+            expected.insert(named(c.full));
+        }
+    }
+    const std::wstring archive = temp[L"edge.zip"];
+    writeArchive(archive, names, temp);
+    std::vector<std::wstring> listed;
+    EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), folder.c_str(), nullptr))
+        << "a path too long is skipped, not a failure";
+    EXPECT_EQ(expected, zip_test::listTree(temp.fsPath() / L"out"));
+    EXPECT_EQ(expected.size(), listed.size());
 }
 
 TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
