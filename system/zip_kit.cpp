@@ -220,9 +220,9 @@ unsigned long long littleEndian(const unsigned char* bytes, int size)
 // The offset of the last four bytes `signature` in `tail`, or npos.
 size_t findLast(const std::vector<unsigned char>& tail, const char* signature)
 {
+    const unsigned char* wanted = reinterpret_cast<const unsigned char*>(signature);
     for (size_t i = tail.size() >= 4 ? tail.size() - 3 : 0; i-- > 0;) {
-        if (std::equal(signature, signature + 4, tail.begin() + static_cast<ptrdiff_t>(i),
-                       [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; })) {
+        if (std::equal(wanted, wanted + 4, tail.begin() + static_cast<ptrdiff_t>(i))) {
             return i;
         }
     }
@@ -514,6 +514,16 @@ const std::wstring& scratchFolder(Reader* reader)
     return reader->scratch;
 }
 
+// Removes the reader's temporary folder, when it made one.
+void removeScratch(Reader* reader)
+{
+    if (!reader->scratch.empty()) {
+        DeleteFileW((reader->scratch + kScratchFile).c_str());
+        RemoveDirectoryW(reader->scratch.c_str());
+        reader->scratch.clear();
+    }
+}
+
 }  // namespace
 
 std::wstring madeComponent(const std::wstring& component)
@@ -539,8 +549,8 @@ bool isDeviceName(const std::wstring& component)
     }
     // COM1 to COM9 and LPT1 to LPT9, the superscript digits 1 to 3 as well.
     const std::wstring digits = L"123456789\u00B9\u00B2\u00B3";
-    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
-           digits.find(base[3]) != std::wstring::npos;
+    const bool port = base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0;
+    return base.size() == 4 && port && digits.find(base[3]) != std::wstring::npos;
 }
 
 Result walkName(const std::wstring& name, std::vector<std::wstring>* parts)
@@ -604,6 +614,7 @@ Reader* openForReading(const wchar_t* path, const char* password)
 void setExtractFolder(Reader* reader, const wchar_t* folder)
 {
     if (reader != nullptr) {
+        removeScratch(reader);
         reader->folder = resolvedFolder(folder != nullptr ? folder : L"");
         reader->madeFolder.clear();
     }
@@ -736,10 +747,7 @@ void close(Reader* reader)
 {
     if (reader != nullptr) {
         unzClose(reader->file);
-        if (!reader->scratch.empty()) {
-            DeleteFileW((reader->scratch + kScratchFile).c_str());
-            RemoveDirectoryW(reader->scratch.c_str());
-        }
+        removeScratch(reader);
         delete reader;
     }
 }
