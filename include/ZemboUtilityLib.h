@@ -437,19 +437,28 @@ namespace ZH_ZIP {
 
 // Extracts every entry of the archive under `folder`; without a folder, under
 // the archive path cut at its last "." (the whole path when it holds none).
-// An empty folder is the process's current folder. Entries skipped for their
-// names do not count as failures: names that lead outside the folder (a
-// leading separator, a drive letter, ".." climbing above it, a component made
-// only of dots and blanks such as "..." or ".. ") and names too long (more
-// than 259 characters, a component of more than 255, or a path of 260
-// characters or more below the folder). A component's trailing blanks and
-// dots are dropped, as Windows drops them when it makes a folder or file:
-// "a /b.txt" is written to a\b.txt. An existing file is replaced only by a
-// complete, intact entry, and nothing of a failed entry is left. The slots
-// and their number are checked (2 for null slots, 11 for a number of 0) and
-// nothing is written into them. 0 when the archive holds entries and every
-// entry not skipped for its name was extracted whole. 1 when the archive is
-// missing, is no archive or holds no entries, and when an entry could not be
+// An empty folder is the process's current folder. The archive path and the
+// folder may be "\\?\" paths longer than MAX_PATH. The entries are those of
+// the archive's central directory walked to its real end (its offset and
+// size as the end record gives them), whatever number of entries the end
+// record announces. Entries skipped for their names do not count as
+// failures: names that lead outside the folder (a leading separator, a drive
+// letter, ".." climbing above it, a component made only of dots and blanks
+// such as "..." or ".. ", a device name such as CON, NUL, COM1 or AUX.txt,
+// which opens the device) and names too long (more than 259 characters, a
+// component of more than 255, or a path of 260 characters or more below a
+// folder that is not a "\\?\" path). A component's trailing blanks and dots
+// are dropped, as Windows drops them when it makes a folder or file:
+// "a /b.txt" is written to a\b.txt. A new file is removed again unless its
+// entry was written whole; an existing file is replaced only by a complete,
+// intact entry, written first into a temporary folder that the call makes
+// inside the destination and removes; nothing of a failed entry is left. The
+// string slots are only checked: any non-null array with a number of at
+// least 1 will do (2 for null slots, 11 for a number of 0), and nothing is
+// written into them. 0 when the archive holds entries and every entry not
+// skipped for its name was extracted whole. 1 when the archive is missing, is
+// no archive or holds no entries, when its central directory cannot be
+// walked to its end (a damaged archive), and when an entry could not be
 // extracted whole: a wrong or missing password, damaged data, a checksum that
 // does not hold, an unsupported method, a folder or file that cannot be made
 // or written (a full drive), an entry record that cannot be read; the other
@@ -460,13 +469,17 @@ ZEMBO_API int UnzipFile(const char* archivePath, char** names, unsigned int coun
 // Creates the archive with each non-empty path of the `count` files stored
 // under the text after its last backslash or slash, or after the drive of a
 // drive-relative "C:f.txt" (encrypted when the password is not empty). The
-// archive is written into a temporary file in the target's folder and moved
-// over the target, replacing an existing file, only once it is complete. 2
-// when the path, the array or one of the `count` entries is null (nothing
-// created); 1 when the archive cannot be created, written or completed (a full
-// drive), with the file at the path as it was and no temporary file left; 1
-// too when a file cannot be opened, and then the archive, completed with the
-// entries added before it, replaces the target.
+// path may be a "\\?\" path longer than MAX_PATH. The archive is written
+// into a temporary file in the target's folder and moved to the target only
+// once it is complete; a file at the target, a link included, is then
+// replaced (the link itself, not what it points to). 0 when every file was
+// added and the archive took its place. 2 when the path, the array or one of
+// the `count` entries is null (nothing created). 1 for every other failure
+// (a file that cannot be opened or read, a folder given as a file, a file
+// that fails midway, an archive that cannot be created, written or completed,
+// a full drive): a file that was at the target is left exactly as it was and
+// no temporary file is left; where no file was at the target, the archive of
+// the entries added before the failing file is written there.
 ZEMBO_API int ZipFiles(const char* archivePath, const char** files, unsigned int count,
                        char* password);
 
