@@ -48,10 +48,11 @@ public:
 
     // Reads the URL (the caller's by UrlParser, a redirect's target as
     // Redirect::read took it when it was followed), takes the client's
-    // connection for that host and port and opens the request for its path: reload, no cache write and no automatic
-    // redirect always, no cookies when asked, secure for the scheme "https"
-    // in any letter case. Sets the send and receive time-outs when the
-    // request has one. True when the handle is open.
+    // connection for that host and port and opens the request for its path:
+    // reload, no cache write and no automatic redirect always, no cookies
+    // when asked, secure for the scheme "https" in any letter case. Sets the
+    // send and receive time-outs when the request has one. True when the
+    // handle is open.
     bool createHandle();
 
     // Adds "Content-Length: <bytes>" when there is a body, then sends the

@@ -95,7 +95,8 @@ TEST(HttpRedirect, SameServerIsSchemeHostInAnyCaseAndThePortWinInetTakes)
         {L"http://127.0.0.1:8080/", L"http://localhost:8080/", false, "other host name"},
         {L"http://h.test:74616/", L"http://h.test:9080/", true, "low 16 bits"},
         {L"http://h.test:8080/", L"http://h.test:1@other.test:8080/", false, "host after the @"},
-        {L"http://other.test:8080/", L"http://h.test:1@other.test:8080/", true, "user info dropped"},
+        {L"http://other.test:8080/", L"http://h.test:1@other.test:8080/", true,
+         "user info dropped"},
         {L"http://h.test:8080/", L"http://[::1]:8080/x", false, "IPv6 literal"},
     };
     for (const auto& c : cases) {
@@ -158,8 +159,10 @@ TEST(HttpRedirect, TargetsAreReadAsWinInetReadsUrlsButForPortsOutOfRange)
 
 TEST(HttpRedirect, LocationBytesAbove0x7FArePercentEncodedAsTheyAre)
 {
-    EXPECT_EQ(L"/%C3%A9%E4%B8%AD?x=%FF%80", Redirect::locationText("/\xC3\xA9\xE4\xB8\xAD?x=\xFF\x80"));
-    EXPECT_EQ(L"/a%20b/%41?~ \x7F", Redirect::locationText("/a%20b/%41?~ \x7F")) << "ASCII unchanged";
+    EXPECT_EQ(L"/%C3%A9%E4%B8%AD?x=%FF%80",
+              Redirect::locationText("/\xC3\xA9\xE4\xB8\xAD?x=\xFF\x80"));
+    EXPECT_EQ(L"/a%20b/%41?~ \x7F", Redirect::locationText("/a%20b/%41?~ \x7F"))
+        << "ASCII unchanged";
     EXPECT_EQ(L"http://127.0.0.1:81/%C3%A9",
               Redirect::target(L"http://127.0.0.1:81/dir/page",
                                Redirect::locationText("/\xC3\xA9")));

@@ -268,7 +268,8 @@ struct Memory {
         PROCESS_MEMORY_COUNTERS_EX counters = {};
         counters.cb = sizeof counters;
         GetProcessMemoryInfo(GetCurrentProcess(),
-                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+                             reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                             sizeof counters);
         Memory m;
         m.committed = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
         m.workingSet = counters.WorkingSetSize;
@@ -290,7 +291,8 @@ TEST_F(HttpRedirects, ChainsResolveEachHopOnItsOwnUrlAndKeepCredentialsToTheCall
         std::vector<Hop> hops;  // the first is the caller's URL
         const char* why;
     } cases[] = {
-        {{{"http", false}, {"http_other", false}, {"http_other", true}}, "A, B, B answering relative"},
+        {{{"http", false}, {"http_other", false}, {"http_other", true}},
+         "A, B, B answering relative"},
         {{{"http", false}, {"http_other", false}, {"http_other", false}}, "A, B, B"},
         {{{"http", false}, {"http_other", false}, {"http", false}}, "A, B, back at A"},
         {{{"http", false}, {"http", true}, {"http_other", false}, {"http_other", true},
@@ -455,8 +457,8 @@ TEST_F(HttpRedirects, LongLocationsGoToTheirOwnPathOrAreNotFollowed)
                 const std::string query = "long?len=" + std::to_string(c.length) +
                                           "&kind=" + (c.absolute ? "abs" : "rel") +
                                           "&to=http_other&fill=" + fill;
-                const std::string why = std::to_string(c.length) + (c.absolute ? " abs " : " rel ") +
-                                        fill;
+                const std::string why =
+                    std::to_string(c.length) + (c.absolute ? " abs " : " rel ") + fill;
                 const Answer a = ask(url(tag, query));
                 const auto logged = requestsOf(tag);
                 if (a.code == 302) {
