@@ -1,10 +1,11 @@
 // Extraction of many small entries into one folder through ZH_ZIP::UnzipFile.
 //   bench_zip <work folder> [entries]
 // Writes <work folder>\many.zip (entries f00000.txt, ... of 100 to 400
-// bytes, deflated, written straight with minizip), extracts it into
-// <work folder>\out and prints "unzip <entries> <seconds>". bench/zip.sh
-// sets the figure beside plain_zip.exe writing the same files and beside
-// Info-ZIP unzip.
+// bytes, deflated, written straight with minizip), extracts it into the
+// empty folder <work folder>\out, then again over the files it wrote, and
+// prints "unzip <entries> <first seconds> <again seconds>". bench/zip.sh sets
+// the figures beside plain_zip.exe writing and replacing the same files and
+// beside Info-ZIP unzip.
 #include "external/util/win32.h"
 
 #include <cstdio>
@@ -73,15 +74,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", archive.c_str());
         return 1;
     }
-    char* slots[1] = {nullptr};
-    std::string folder = out;
-    const double start = bench::seconds();
-    const int result = ZH_ZIP::UnzipFile(archive.c_str(), slots, 1, &folder[0], nullptr);
-    const double elapsed = bench::seconds() - start;
-    if (result != 0) {
-        std::fprintf(stderr, "UnzipFile gave %d\n", result);
-        return 1;
+    double elapsed[2] = {0, 0};
+    for (double& pass : elapsed) {
+        char* slots[1] = {nullptr};
+        std::string folder = out;
+        const double start = bench::seconds();
+        const int result = ZH_ZIP::UnzipFile(archive.c_str(), slots, 1, &folder[0], nullptr);
+        pass = bench::seconds() - start;
+        if (result != 0) {
+            std::fprintf(stderr, "UnzipFile gave %d\n", result);
+            return 1;
+        }
     }
-    std::printf("unzip %d %.2f\n", entries, elapsed);
+    std::printf("unzip %d %.2f %.2f\n", entries, elapsed[0], elapsed[1]);
     return 0;
 }

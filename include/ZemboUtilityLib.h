@@ -379,28 +379,44 @@ ZEMBO_API bool Init(const wchar_t* userAgent);
 // Wine also splits at a lone LF or CR, Windows documents CR LF). Empty
 // header lines send "Content-Type: application/json"; other header lines
 // replace it. A body is sent with its Content-Length. `timeout` is in
-// milliseconds: each try's send and receive time-out (not its connect
-// time-out); 0 keeps the system's. Results: 200 with the whole body (every
-// byte, then a terminator) in the buffer; 3 when the capacity does not
-// exceed the body's length (buffer untouched, no further tries); the length
-// is stored on 200 and 3. Otherwise the last try's HTTP status, 0 when it
-// got no response or when no try was made (tries 0 or less); 101 when a try
-// cannot be started (no client, or an empty method or URL); 2 for a null
-// method, URL, header lines, body or buffer. A result of 3, or an HTTP
-// status other than 200, means the request was sent (once per try) and
-// answered: asking again, with a larger buffer say, sends it again; 0 does
-// not tell whether it arrived. Blocks until the tries have ended. Never call
-// Init or Release while another thread is inside a ZH_HTTP call.
+// milliseconds: each try's send and receive time-out; 0 keeps the system's.
+// It bounds neither the connect nor, under Wine, a TLS handshake that the
+// server never completes (a time-out of 5000 returned after more than 75 s).
+// Results: 200 with the whole body (every byte, then a terminator) in the
+// buffer; 3 when the capacity does not exceed the body's length (buffer
+// untouched, no further tries); the length is stored on 200 and 3. Otherwise
+// the last try's HTTP status, 0 when it got no response or when no try was
+// made (tries 0 or less); 101 when a try cannot be started (no client, or an
+// empty method or URL); 2 for a null method, URL, header lines, body or
+// buffer. A result of 3, or an HTTP status other than 200, means the request
+// was sent (once per try) and answered: asking again, with a larger buffer
+// say, sends it again; 0 does not tell whether it arrived. So a first
+// capacity of the largest body expected is the sensible one; after a 3 the
+// stored length plus one is enough, but the second call sends the request
+// again. Blocks until the tries have ended. Several threads may be inside
+// Request at once: they share the one client and its connections. Never
+// call Init or Release while another thread is inside a ZH_HTTP call.
 //
 // Redirects: an answer of 301, 302, 303 or 307 whose Location names an http
-// or https URL (absolute, or relative to the URL it answered) is followed by
+// or https URL (absolute, or relative to the URL of the request it
+// answered, which after a redirect is the redirect's target) is followed by
 // a new request to that server, at most 10 times a try; the 11th such answer
 // ends the try as one without a response (0). The redirected request has no
 // body; 307 keeps the method, the other three turn every method but GET and
 // HEAD into GET. The header lines go along but Content-Type and
 // Content-Length, and Authorization and Cookie lines go only where scheme,
-// host and port are those of `url`. Other 3xx answers (300, 304, 305, 308) and a redirect
-// without a usable Location are returned as their status.
+// host and port are those of `url`, at every hop. A Location is read as
+// WinINet reads URLs: an IPv6 literal in brackets ("http://[::1]:8080/x"),
+// user info before an "@" never sent (the host after it is the server), a
+// query or fragment right after the host or port on the path "/", a
+// fragment never sent, bytes of 0x80 and above sent as their own
+// percent-escapes ("%C3%A9"). The body of a redirect is read off and
+// dropped, at most 64 KiB of it; past that its connection is not used
+// again (under Wine, Release may wait while the rest of an announced length
+// is read off). Other 3xx answers (300, 304, 305, 308), a redirect without a usable
+// Location (none, not http or https, a port outside 1 to 65535), and one
+// whose Location with the URL it answered could make 2,084 characters or
+// more, are returned as their status.
 ZEMBO_API int Request(const wchar_t* method, const wchar_t* url, const wchar_t* headers,
                       const char* body, char* buffer, unsigned int capacity,
                       unsigned int* length, int timeout, int tries);
@@ -421,19 +437,28 @@ namespace ZH_ZIP {
 
 // Extracts every entry of the archive under `folder`; without a folder, under
 // the archive path cut at its last "." (the whole path when it holds none).
-// An empty folder is the process's current folder. Entries skipped for their
-// names do not count as failures: names that lead outside the folder (a
-// leading separator, a drive letter, ".." climbing above it, a component made
-// only of dots and blanks such as "..." or ".. ") and names too long (more
-// than 259 characters, a component of more than 255, or a path of 260
-// characters or more below the folder). A component's trailing blanks and
-// dots are dropped, as Windows drops them when it makes a folder or file:
-// "a /b.txt" is written to a\b.txt. An existing file is replaced only by a
-// complete, intact entry, and nothing of a failed entry is left. The slots
-// and their number are checked (2 for null slots, 11 for a number of 0) and
-// nothing is written into them. 0 when the archive holds entries and every
-// entry not skipped for its name was extracted whole. 1 when the archive is
-// missing, is no archive or holds no entries, and when an entry could not be
+// An empty folder is the process's current folder. The archive path and the
+// folder may be "\\?\" paths longer than MAX_PATH. The entries are those of
+// the archive's central directory walked to its real end (its offset and
+// size as the end record gives them), whatever number of entries the end
+// record announces. Entries skipped for their names do not count as
+// failures: names that lead outside the folder (a leading separator, a drive
+// letter, ".." climbing above it, a component made only of dots and blanks
+// such as "..." or ".. ", a device name such as CON, NUL, COM1 or AUX.txt,
+// which opens the device) and names too long (more than 259 characters, a
+// component of more than 255, or a path of 260 characters or more below a
+// folder that is not a "\\?\" path). A component's trailing blanks and dots
+// are dropped, as Windows drops them when it makes a folder or file:
+// "a /b.txt" is written to a\b.txt. A new file is removed again unless its
+// entry was written whole; an existing file is replaced only by a complete,
+// intact entry, written first into a temporary folder that the call makes
+// inside the destination and removes; nothing of a failed entry is left. The
+// string slots are only checked: any non-null array with a number of at
+// least 1 will do (2 for null slots, 11 for a number of 0), and nothing is
+// written into them. 0 when the archive holds entries and every entry not
+// skipped for its name was extracted whole. 1 when the archive is missing, is
+// no archive or holds no entries, when its central directory cannot be
+// walked to its end (a damaged archive), and when an entry could not be
 // extracted whole: a wrong or missing password, damaged data, a checksum that
 // does not hold, an unsupported method, a folder or file that cannot be made
 // or written (a full drive), an entry record that cannot be read; the other
@@ -444,13 +469,17 @@ ZEMBO_API int UnzipFile(const char* archivePath, char** names, unsigned int coun
 // Creates the archive with each non-empty path of the `count` files stored
 // under the text after its last backslash or slash, or after the drive of a
 // drive-relative "C:f.txt" (encrypted when the password is not empty). The
-// archive is written into a temporary file in the target's folder and moved
-// over the target, replacing an existing file, only once it is complete. 2
-// when the path, the array or one of the `count` entries is null (nothing
-// created); 1 when the archive cannot be created, written or completed (a full
-// drive), with the file at the path as it was and no temporary file left; 1
-// too when a file cannot be opened, and then the archive, completed with the
-// entries added before it, replaces the target.
+// path may be a "\\?\" path longer than MAX_PATH. The archive is written
+// into a temporary file in the target's folder and moved to the target only
+// once it is complete; a file at the target, a link included, is then
+// replaced (the link itself, not what it points to). 0 when every file was
+// added and the archive took its place. 2 when the path, the array or one of
+// the `count` entries is null (nothing created). 1 for every other failure
+// (a file that cannot be opened or read, a folder given as a file, a file
+// that fails midway, an archive that cannot be created, written or completed,
+// a full drive): a file that was at the target is left exactly as it was and
+// no temporary file is left; where no file was at the target, the archive of
+// the entries added before the failing file is written there.
 ZEMBO_API int ZipFiles(const char* archivePath, const char** files, unsigned int count,
                        char* password);
 

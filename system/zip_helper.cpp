@@ -1,7 +1,9 @@
 #include "system/zip_helper.h"
 
+#include <cwchar>
 #include <memory>
 
+#include "external/util/win32.h"
 #include "system/check_path.h"
 #include "system/zip_kit.h"
 
@@ -44,6 +46,58 @@ std::wstring defaultFolder(const std::wstring& archivePath)
     return archivePath.substr(0, archivePath.find_last_of(L'.')) + L'\\';
 }
 
+// True when anything of that name exists, at any length.
+bool nameExists(const wchar_t* path)
+{
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The archive to extract exists: CheckPath::PathExists says so for the paths
+// it takes, the attributes for longer "\\?\" ones.
+bool archiveExists(const wchar_t* path)
+{
+    return std::wcslen(path) < MAX_PATH ? CheckPath::PathExists(path) : nameExists(path);
+}
+
+// Writes an archive of the non-empty sources among the first `count`, in
+// order, up to the first one that cannot be added (its index goes to `stop`,
+// the reason to `why`; `count` and Ok when there is none). Complete, it goes
+// to the path as `placement` says; stopped at a source not added, it holds
+// the entries before it and goes to the path only where nothing is there;
+// cut midway, it goes nowhere. True when the archive was complete and placed.
+bool writeArchive(const wchar_t* path, const std::vector<std::wstring>& files, size_t count,
+                  const char* password, ZipKit::Placement placement, size_t* stop,
+                  ZipKit::Result* why)
+{
+    *stop = count;
+    *why = ZipKit::Result::Ok;
+    ZipKit::Writer* writer = ZipKit::createForWriting(path, password);
+    if (writer == nullptr) {
+        *why = ZipKit::Result::NotAdded;
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (files[i].empty()) {
+            continue;
+        }
+        const ZipKit::Result added =
+            ZipKit::addFile(writer, storedName(files[i]).c_str(), files[i].c_str());
+        if (added != ZipKit::Result::Ok) {
+            *stop = i;
+            *why = added;
+            break;
+        }
+    }
+    if (*why == ZipKit::Result::NotAdded) {
+        placement = ZipKit::Placement::WhereNone;
+    } else if (*why != ZipKit::Result::Ok) {
+        placement = ZipKit::Placement::Discard;
+    }
+    // Closing completes the archive; an archive left incomplete is a failure.
+    const bool placed = ZipKit::close(writer, placement);
+    return placed && *why == ZipKit::Result::Ok;
+}
+
 }  // namespace
 
 bool ZipHelper::ResolvesOutside(const std::wstring& name)
@@ -54,34 +108,14 @@ bool ZipHelper::ResolvesOutside(const std::wstring& name)
     if (name.size() >= 2 && isDriveLetter(name[0]) && name[1] == L':') {
         return true;
     }
-    int depth = 0;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = start;
-        while (end < name.size() && !isSeparator(name[end])) {
-            ++end;
-        }
-        const std::wstring component = name.substr(start, end - start);
-        if (component == L"..") {
-            if (depth == 0) {
-                return true;
-            }
-            --depth;
-        } else if (!component.empty() && component != L".") {
-            if (ZipKit::madeComponent(component).empty()) {
-                return true;
-            }
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return false;
+    std::vector<std::wstring> parts;
+    return ZipKit::walkName(name, &parts) == ZipKit::Result::OutsideFolder;
 }
 
 bool ZipHelper::UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_t* archivePath,
                               const wchar_t* folder, const char* password) const
 {
-    if (archivePath == nullptr || !CheckPath::PathExists(archivePath)) {
+    if (archivePath == nullptr || !archiveExists(archivePath)) {
         return false;
     }
     const std::wstring target = folder != nullptr ? std::wstring(folder)
@@ -92,29 +126,30 @@ bool ZipHelper::UnzipToFolder(std::vector<std::wstring>& extracted, const wchar_
     }
     ZipKit::setExtractFolder(reader.get(), target.c_str());
 
+    // The walk goes to the central directory's real end, whatever count the
+    // archive announces.
     ZipKit::EntryRecord record{};
-    const int count = ZipKit::getEntry(reader.get(), -1, &record) == 0 ? record.index : 0;
-    // The count announced may exceed the entries held: the walk stops at the
-    // last one.
     bool whole = true;
-    for (int i = 0; i < count && ZipKit::hasEntry(reader.get(), i); ++i) {
-        const int read = ZipKit::getEntry(reader.get(), i, &record);
-        if (read != 0) {
-            whole = whole && read == ZipKit::kNameTooLong;
+    int held = 0;
+    for (int i = 0; ZipKit::hasEntry(reader.get(), i); ++i) {
+        ++held;
+        const ZipKit::Result read = ZipKit::getEntry(reader.get(), i, &record);
+        if (read != ZipKit::Result::Ok) {
+            whole = whole && read == ZipKit::Result::NameTooLong;
             continue;
         }
         const std::wstring name(record.name);
         if (ResolvesOutside(name)) {
             continue;
         }
-        const int result = ZipKit::extractEntry(reader.get(), i, name.c_str());
-        if (result == ZipKit::kOutsideFolder || result == ZipKit::kNameTooLong) {
+        const ZipKit::Result result = ZipKit::extractEntry(reader.get(), i, name.c_str());
+        if (result == ZipKit::Result::OutsideFolder || result == ZipKit::Result::NameTooLong) {
             continue;
         }
-        whole = whole && result == 0;
+        whole = whole && result == ZipKit::Result::Ok;
         extracted.push_back(target + L'\\' + name);
     }
-    return count != 0 && whole;
+    return held != 0 && whole && ZipKit::reachedEnd(reader.get());
 }
 
 bool ZipHelper::ZipFileList(const wchar_t* archivePath, const std::vector<std::wstring>& files,
@@ -123,21 +158,17 @@ bool ZipHelper::ZipFileList(const wchar_t* archivePath, const std::vector<std::w
     if (archivePath == nullptr || files.empty()) {
         return false;
     }
-    ZipKit::Writer* writer = ZipKit::createForWriting(archivePath, password);
-    if (writer == nullptr) {
-        return false;
+    size_t stop = 0;
+    ZipKit::Result why = ZipKit::Result::Ok;
+    if (writeArchive(archivePath, files, files.size(), password, ZipKit::Placement::Replace,
+                     &stop, &why)) {
+        return true;
     }
-    bool result = true;
-    for (const std::wstring& path : files) {
-        if (path.empty()) {
-            continue;
-        }
-        if (ZipKit::addFile(writer, storedName(path).c_str(), path.c_str()) != 0) {
-            result = false;
-            break;
-        }
+    // An entry cut midway cannot be taken out again: where no file is, the
+    // archive of the entries before it is written anew.
+    if (why == ZipKit::Result::Failed && stop < files.size() && !nameExists(archivePath)) {
+        writeArchive(archivePath, files, stop, password, ZipKit::Placement::WhereNone, &stop,
+                     &why);
     }
-    // Closing completes the archive; an archive left incomplete is a failure.
-    const bool completed = ZipKit::close(writer);
-    return result && completed;
+    return false;
 }

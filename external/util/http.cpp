@@ -17,10 +17,29 @@ namespace {
 const int kFirstTaskId = 10001;
 
 // The observer of a task that runs on its caller's thread: the caller is
-// there when the task ends, so there is nothing to wake.
+// there when the task ends, so there is nothing to wake. It has no state, so
+// one serves every such task, also one that a worker deletes.
 class CallerObserver final : public Http::Observer {
 public:
     void notify(int /*taskId*/) override {}
+};
+
+// Made on first use, not when the library loads.
+CallerObserver& callerObserver()
+{
+    static CallerObserver observer;
+    return observer;
+}
+
+// A job that only deletes a task that has run, on a pool worker.
+class TaskDisposal final : public ThreadPool::Job {
+public:
+    explicit TaskDisposal(Http::Task* pTask) : m_pTask(pTask) {}
+    ~TaskDisposal() override { delete m_pTask; }
+    void run() override {}
+
+private:
+    Http::Task* m_pTask;
 };
 
 }  // namespace
@@ -92,16 +111,28 @@ int Http::runOnCaller(const Request& request, Response& response)
         InterlockedDecrement(&m_nOnCallers);
         return -1;
     }
-    CallerObserver observer;
     Task* task = nullptr;
-    const int id = enqueue(request, &observer, &task);
+    const int id = enqueue(request, &callerObserver(), &task);
     if (task != nullptr) {
         task->run();
-        delete task;  // as a worker does: notifies, removes the task, closes its handles
+        // The response was delivered in run: the caller takes it before the
+        // task's handles close, as it would once notified.
         try {
             takeResponse(id, response);
         } catch (...) {
             response = Response();
+        }
+        if (task->leftUnread()) {
+            // Closing a redirect left unread may read off its body first:
+            // a worker does that, not the caller.
+            TaskDisposal* disposal = new (std::nothrow) TaskDisposal(task);
+            if (disposal != nullptr) {
+                m_pThreadPool->addJob(disposal);
+            } else {
+                delete task;
+            }
+        } else {
+            delete task;  // as a worker does: notifies, removes the task, closes its handles
         }
     }
     InterlockedDecrement(&m_nOnCallers);
@@ -208,15 +239,16 @@ void Http::uninit()
     if (m_Handle != nullptr) {
         InterlockedExchange(&m_nStopping, 1);
         SetEvent(m_events[2]);
+        // Tasks on callers' threads end at their next wait or poll (none
+        // starts any more); one may still hand itself to the pool to be
+        // deleted.
+        while (InterlockedCompareExchange(&m_nOnCallers, 0, 0) != 0) {
+            Sleep(1);
+        }
         if (m_pThreadPool != nullptr) {
             m_pThreadPool->stop();
             delete m_pThreadPool;  // deletes the tasks still queued, unrun
             m_pThreadPool = nullptr;
-        }
-        // Tasks on callers' threads end at their next wait or poll; none
-        // starts any more.
-        while (InterlockedCompareExchange(&m_nOnCallers, 0, 0) != 0) {
-            Sleep(1);
         }
         m_thread.stop();
         clearTasks();

@@ -18,6 +18,16 @@
 
 namespace util {
 
+// WinINet handles: sessions, connections and requests.
+struct InternetHandleTraits {
+    using Handle = HINTERNET;
+    static Handle invalid() { return nullptr; }
+    static bool isValid(Handle h) { return h != nullptr; }
+    static void close(Handle h) { InternetCloseHandle(h); }
+};
+
+using ScopedInternetHandle = ScopedHandle<InternetHandleTraits>;
+
 class ThreadPool;
 
 // One asynchronous WinINet session whose requests run as tasks: those posted

@@ -26,7 +26,7 @@ bool Http::Connection::connect()
         return false;
     }
     m_hConnect = InternetConnectW(m_pSession->handle(), m_Host.c_str(),
-                                  static_cast<INTERNET_PORT>(m_Port), nullptr, nullptr,
+                                  wirePort(m_Port), nullptr, nullptr,
                                   INTERNET_SERVICE_HTTP, 0, 0);
     return m_hConnect != nullptr;
 }
@@ -39,6 +39,11 @@ bool Http::Connection::matches(std::wstring host, int port) const
 HINTERNET Http::Connection::handle() const
 {
     return m_hConnect;
+}
+
+INTERNET_PORT Http::Connection::wirePort(int port)
+{
+    return static_cast<INTERNET_PORT>(port);
 }
 
 std::shared_ptr<Http::Connection> Http::getConnection(std::wstring host, int port)

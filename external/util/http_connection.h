@@ -36,6 +36,10 @@ public:
     // The connection handle; null until connect succeeds.
     HINTERNET handle() const;
 
+    // The port that WinINet connects to for a port as a URL gave it: its low
+    // 16 bits.
+    static INTERNET_PORT wirePort(int port);
+
 private:
     HINTERNET m_hConnect;
     Http* m_pSession;

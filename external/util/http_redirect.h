@@ -5,6 +5,7 @@
 #include <string>
 
 #include "external/util/http.h"
+#include "external/util/http_url_parser.h"
 
 namespace util {
 
@@ -20,14 +21,36 @@ public:
     // Redirects one try follows at most; one more redirect ends the try.
     static const int kMaxRedirects = 10;
 
+    // Bytes of a redirect's body that are read off (and dropped) before the
+    // next request; past them the request is closed unread.
+    static const unsigned int kMaxDroppedBody = 64 * 1024;
+
     // True for the statuses that are followed.
     static bool isFollowed(int status);
 
-    // The Location resolved against the URL that was asked for, as WinINet
-    // combines them; "/" is added to a target that ends after its host.
-    // Empty when they do not combine or the target is not an http or https
-    // URL (any letter case) that UrlParser takes.
+    // The Location header's bytes as URL text: bytes of 0x80 and above
+    // percent-encoded as they are ("\xC3\xA9" gives "%C3%A9"), the others
+    // unchanged.
+    static std::wstring locationText(const std::string& bytes);
+
+    // The Location resolved against base, the URL of the request it answered,
+    // as WinINet combines them. Empty when the target is not followed: base
+    // and location together could make INTERNET_MAX_URL_LENGTH (2,084)
+    // characters or more (none of that length is handed to WinINet, which
+    // misreads it), the result does not fit below that length, or read
+    // refuses it.
     static std::wstring target(const std::wstring& base, const std::wstring& location);
+
+    // Reads a redirect target as WinINet reads URLs: the scheme "http" or
+    // "https" (any letter case) and "//"; user info up to the first "@" of
+    // the authority, dropped; the host (an IPv6 literal with its brackets,
+    // as InternetConnectW takes it); after a ":" a port of 1 to 65535 in
+    // decimal digits, else the scheme's default; the path from the first
+    // "/", "?" or "#" after the host on, "/" when it is missing or starts
+    // with "?" or "#", without the fragment. False, with parts cleared, for
+    // any other scheme, an empty host, or a port that is empty, not a number
+    // or outside 1 to 65535.
+    static bool read(const std::wstring& url, UrlParser& parts);
 
     // The method of the request that follows the status.
     static std::wstring methodAfter(int status, const std::wstring& method);
@@ -38,10 +61,11 @@ public:
     // is not on the caller's own server.
     static std::wstring headersAfter(const std::wstring& headers, bool sameServer);
 
-    // True when both URLs parse and name the same scheme and host (ASCII
-    // letters in any case) and the same port as WinINet takes it (its low
-    // 16 bits).
-    static bool sameServer(const std::wstring& a, const std::wstring& b);
+    // True when the two URLs, as read for their requests (the caller's by
+    // UrlParser, a target by read), name the same scheme and host (ASCII
+    // letters in any case) and the same port as WinINet connects to it
+    // (Connection::wirePort).
+    static bool sameServer(const UrlParser& a, const UrlParser& b);
 };
 
 }  // namespace util

@@ -1,5 +1,6 @@
 #include "external/util/http_task.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -49,8 +50,8 @@ Http::Task::Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& requ
       m_nSignals(0),
       m_nWaiting(0),
       m_request(request),
-      m_callerUrl(request.url),
       m_callerHeaders(request.headers),
+      m_bRedirected(false),
       m_pIo(new Io()),
       m_bIoPending(false)
 {
@@ -82,6 +83,7 @@ Http::Task::~Task()
         InternetCloseHandle(m_hRequest);
         m_hRequest = nullptr;
     }
+    m_unread.clear();
     m_pConnection.reset();  // after its request: closing a connection closes its requests
     if (m_pHttp != nullptr) {
         // No notification reaches the task any more: none can set it.
@@ -131,10 +133,15 @@ bool Http::Task::createHandle()
     dropComplete();
     Logger::logW(kLogDebug, __FILE__, __LINE__, "util::Http::Task::createHandle", L"id=%d, %s %s",
                  m_nId, m_request.method.c_str(), m_request.url.c_str());
-    UrlParser parser;
-    if (!parser.parse(m_request.url)) {
-        return false;
+    // The caller's URL by UrlParser's rules; a target was read when it was
+    // followed.
+    if (!m_bRedirected) {
+        if (!m_target.parse(m_request.url)) {
+            return false;
+        }
+        m_caller = m_target;
     }
+    const UrlParser& parser = m_target;
     m_pConnection = m_pHttp->getConnection(parser.host, parser.port);
     if (!m_pConnection) {
         return false;
@@ -350,51 +357,94 @@ bool Http::Task::redirectTarget(int& status, std::wstring& target)
         !Redirect::isFollowed(static_cast<int>(code))) {
         return false;
     }
-    std::wstring location(256, L'\0');
-    size = static_cast<DWORD>(location.size() * sizeof(wchar_t));
-    if (!HttpQueryInfoW(m_hRequest, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
+    // The header's own bytes: the wide form has them widened one by one.
+    std::string location(256, '\0');
+    size = static_cast<DWORD>(location.size());
+    if (!HttpQueryInfoA(m_hRequest, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             return false;  // no Location: the answer is delivered as it is
         }
-        location.assign(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(location.size() * sizeof(wchar_t));
-        if (!HttpQueryInfoW(m_hRequest, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
+        location.assign(size + 1, '\0');
+        size = static_cast<DWORD>(location.size());
+        if (!HttpQueryInfoA(m_hRequest, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) {
             return false;
         }
     }
-    location.resize(size / sizeof(wchar_t));
-    const std::size_t end = location.find(L'\0');
-    if (end != std::wstring::npos) {
+    location.resize(std::min<std::size_t>(size, location.size()));
+    const std::size_t end = location.find('\0');
+    if (end != std::string::npos) {
         location.resize(end);
     }
-    target = Redirect::target(m_request.url, location);
+    // Resolved against the URL of the request that it answered.
+    target = Redirect::target(m_request.url, Redirect::locationText(location));
     status = static_cast<int>(code);
     return !target.empty();
 }
 
 bool Http::Task::followRedirect(int status, const std::wstring& target)
 {
-    std::string dropped;
-    if (!readBody(1024, dropped)) {
+    UrlParser next;
+    bool whole = false;
+    if (!Redirect::read(target, next) || !dropBody(whole)) {
         return false;
     }
-    const bool sameServer = Redirect::sameServer(m_callerUrl, target);
-    const HINTERNET hOld = m_hRequest;
+    // Credentials and the server are judged by the same reading of each URL
+    // that its request went by, always against the caller's own.
+    const bool sameServer = Redirect::sameServer(m_caller, next);
+    ScopedInternetHandle answered;  // closed after the lock is released
     {
-        // Notifications read the request: it changes under the client mutex,
+        // Notifications read the request: it changes under the client lock,
         // with no handle left that a notification could match.
         CriticalSection::Lock lock(m_pHttp->m_lock);
+        answered.reset(m_hRequest);
         m_hRequest = nullptr;
         m_request.method = Redirect::methodAfter(status, m_request.method);
         m_request.url = target;
         m_request.headers = Redirect::headersAfter(m_callerHeaders, sameServer);
         m_request.body.clear();
+        m_target = next;
+        m_bRedirected = true;
     }
     m_pIo->body.clear();
-    InternetCloseHandle(hOld);
+    if (!whole) {
+        // Closing it would read off the rest of an announced length first
+        // (Wine, all of it as long as the bytes keep coming): it is closed
+        // after the caller has its answer.
+        m_unread.push_back(std::move(answered));
+    }
+    answered.reset();
     Logger::logW(kLogInfo, __FILE__, __LINE__, "util::Http::Task::followRedirect",
                  L"id=%d, status=%d, %s %s", m_nId, status, m_request.method.c_str(),
                  m_request.url.c_str());
+    return true;
+}
+
+bool Http::Task::dropBody(bool& whole)
+{
+    whole = false;
+    const DWORD chunk = 16384;
+    ScopedArray<char>& cache = m_pIo->cache;
+    cache.reset(new char[chunk]);
+    INTERNET_BUFFERSA& i_buf = m_pIo->record;
+    for (DWORD dropped = 0; dropped < Redirect::kMaxDroppedBody;) {
+        i_buf = INTERNET_BUFFERSA();
+        i_buf.dwStructSize = sizeof i_buf;
+        i_buf.lpvBuffer = cache.get();
+        i_buf.dwBufferLength = std::min<DWORD>(chunk, Redirect::kMaxDroppedBody - dropped);
+        dropComplete();
+        if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
+            if (isAborted() || isStopped()) {
+                return false;
+            }
+        } else if (!waitComplete()) {
+            return false;
+        }
+        if (i_buf.dwBufferLength == 0) {
+            whole = true;
+            break;
+        }
+        dropped += i_buf.dwBufferLength;
+    }
     return true;
 }
 
@@ -502,6 +552,11 @@ void Http::Task::dropComplete()
 HINTERNET Http::Task::requestHandle() const
 {
     return m_hRequest;
+}
+
+bool Http::Task::leftUnread() const
+{
+    return !m_unread.empty();
 }
 
 void Http::Task::releaseOrphan(HINTERNET hRequest)

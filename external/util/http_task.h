@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "external/util/http.h"
+#include "external/util/http_url_parser.h"
 #include "external/util/scoped_array.h"
 #include "external/util/threadpool.h"
 
@@ -38,8 +40,9 @@ public:
     Task(Http* pHttp, int taskId, HANDLE hStopEvent, const Request& request, Observer* pObserver);
 
     // Notifies the observer, removes the task from the client, then closes
-    // the request handle, lets go of the connection and gives the wake event
-    // back to the client (closes it without one).
+    // the request handle and those of redirects left unread, lets go of the
+    // connection and gives the wake event back to the client (closes it
+    // without one).
     ~Task() override;
 
     Task(const Task&) = delete;
@@ -52,11 +55,13 @@ public:
     // ends the task without a response. Catches every exception.
     void run() override;
 
-    // Parses the URL, takes the client's connection for its host and port
-    // and opens the request: reload, no cache write and no automatic
-    // redirect always, no cookies when asked, secure for the scheme "https"
-    // in any letter case. Sets the send and receive time-outs when the
-    // request has one. True when the handle is open.
+    // Reads the URL (the caller's by UrlParser, a redirect's target as
+    // Redirect::read took it when it was followed), takes the client's
+    // connection for that host and port and opens the request for its path:
+    // reload, no cache write and no automatic redirect always, no cookies
+    // when asked, secure for the scheme "https" in any letter case. Sets the
+    // send and receive time-outs when the request has one. True when the
+    // handle is open.
     bool createHandle();
 
     // Adds "Content-Length: <bytes>" when there is a body, then sends the
@@ -76,14 +81,25 @@ public:
     // stop deliver nothing. True when a response was delivered.
     bool receiveResponse();
 
-    // After a send: true, with the status and the resolved target, when the
-    // answer is a redirect that is followed.
+    // After a send: true, with the status and the target (the Location's
+    // bytes, resolved against the URL of this request by Redirect::target),
+    // when the answer is a redirect that is followed.
     bool redirectTarget(int& status, std::wstring& target);
 
-    // Reads the redirect answer's body (so its connection can serve again),
-    // closes the request handle and makes the task's request the one that
-    // follows the status to target. False when the body cannot be read.
+    // Drops the redirect answer's body (dropBody), closes its request handle
+    // and makes the task's request the one that follows the status to
+    // target, with the caller's header lines as Redirect::headersAfter keeps
+    // them for target's server against the caller's. False when the body
+    // cannot be read.
     bool followRedirect(int status, const std::wstring& target);
+
+    // Reads up to Redirect::kMaxDroppedBody bytes of the body, keeping none,
+    // under the request's time-outs; whole tells whether the body ended
+    // within them (its connection is then free for the next request). A
+    // longer body is left unread: its request is kept, its connection with
+    // it, until the task has notified its observer. False on a failed read,
+    // an abort or the stop.
+    bool dropBody(bool& whole);
 
     // Reads the body in reads of chunk bytes into out. False on a failed
     // read, an abort or the stop.
@@ -107,6 +123,10 @@ public:
 
     // The request handle; null until the request is opened.
     HINTERNET requestHandle() const;
+
+    // True when a redirect's request was left with its body unread, so that
+    // closing it (in the destructor) may take as long as that body comes.
+    bool leftUnread() const;
 
     // The read size for a response: 16384 bytes when a length above 16384
     // was announced, else 1024.
@@ -148,8 +168,11 @@ private:
     volatile LONG m_nSignals;     // bit 1 << signal for each signal given and not taken
     volatile LONG m_nWaiting;     // 1 while the task waits, or is about to
     Request m_request;             // the request of the current round
-    std::wstring m_callerUrl;      // the URL and header lines the caller asked with
-    std::wstring m_callerHeaders;
+    std::wstring m_callerHeaders;  // the header lines the caller asked with
+    UrlParser m_caller;            // the caller's URL, as read for its request
+    UrlParser m_target;            // the current round's URL, as read for its request
+    bool m_bRedirected;            // m_target holds a followed redirect's target
+    std::vector<ScopedInternetHandle> m_unread;  // redirects left with their body unread
     std::unique_ptr<Io> m_pIo;
     bool m_bIoPending;  // an operation was left pending
 };

@@ -1,6 +1,7 @@
-// Two pages from VirtualAlloc, the second made PAGE_NOACCESS: a text placed
-// here ends with its terminator as the last unit of the first page, so a
-// read of even one byte past the terminator faults.
+// Pages from VirtualAlloc (one readable by default), the one after them made
+// PAGE_NOACCESS: a text placed here ends with its terminator as the last unit
+// of the readable pages, so a read of even one byte past the terminator
+// faults.
 #ifndef ZEMBO_TESTS_ENCODE_CODECS_GUARDED_PAGE_H
 #define ZEMBO_TESTS_ENCODE_CODECS_GUARDED_PAGE_H
 
@@ -12,16 +13,17 @@
 
 class GuardedPage {
 public:
-    GuardedPage()
+    explicit GuardedPage(size_t readablePages = 1)
     {
         SYSTEM_INFO info;
         GetSystemInfo(&info);
         m_pageSize = info.dwPageSize;
-        m_base = static_cast<char*>(
-            VirtualAlloc(nullptr, 2 * m_pageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        m_readable = readablePages * m_pageSize;
+        m_base = static_cast<char*>(VirtualAlloc(nullptr, m_readable + m_pageSize,
+                                                 MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
         DWORD previous = 0;
         m_guarded = m_base != nullptr &&
-                    VirtualProtect(m_base + m_pageSize, m_pageSize, PAGE_NOACCESS, &previous) != 0;
+                    VirtualProtect(m_base + m_readable, m_pageSize, PAGE_NOACCESS, &previous) != 0;
     }
     ~GuardedPage()
     {
@@ -32,21 +34,24 @@ public:
     GuardedPage(const GuardedPage&) = delete;
     GuardedPage& operator=(const GuardedPage&) = delete;
 
-    // True when the second page really refuses every access.
+    // True when the page after the readable ones really refuses every access.
     bool guarded() const
     {
         MEMORY_BASIC_INFORMATION info;
-        return m_guarded && VirtualQuery(m_base + m_pageSize, &info, sizeof info) == sizeof info &&
+        return m_guarded && VirtualQuery(m_base + m_readable, &info, sizeof info) == sizeof info &&
                info.Protect == PAGE_NOACCESS;
     }
 
+    // The first byte that cannot be read.
+    const void* guard() const { return m_base + m_readable; }
+
     // `text` (no zero unit inside) copied so that its terminator is the last
-    // unit of the first page; the rest of the page holds non-zero units.
+    // unit of the readable pages; the rest of them holds non-zero units.
     template <class Char>
     const Char* place(const std::basic_string<Char>& text)
     {
         Char* first = reinterpret_cast<Char*>(m_base);
-        Char* end = reinterpret_cast<Char*>(m_base + m_pageSize);
+        Char* end = reinterpret_cast<Char*>(m_base + m_readable);
         std::fill(first, end, static_cast<Char>('x'));
         Char* start = end - (text.size() + 1);
         std::copy(text.begin(), text.end(), start);
@@ -56,6 +61,7 @@ public:
 
 private:
     size_t m_pageSize = 0;
+    size_t m_readable = 0;
     char* m_base = nullptr;
     bool m_guarded = false;
 };

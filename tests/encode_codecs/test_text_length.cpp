@@ -3,6 +3,7 @@
 // the group scan and over the plain one that a sanitizer build uses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,29 @@ TEST(TextLength, StopsAtATerminatorThatEndsTheReadableMemory)
         }
         ASSERT_EQ(length, text_length(page.place(wideText(random, length)))) << "wide, " << length;
     }
+}
+
+// A text of more than a page that crosses an 8 KiB boundary and ends just
+// before a page that cannot be read and is not 8 KiB-aligned: a scan that
+// reads wider groups than a page faults here, where the one-page placement
+// above cannot tell.
+TEST(TextLength, StopsAtATerminatorBeforeAGuardPageOffAnEightKiBBoundary)
+{
+    GuardedPage page(3);
+    ASSERT_TRUE(page.guarded());
+    ASSERT_NE(0u, reinterpret_cast<uintptr_t>(page.guard()) % 8192) << "the guard page's place";
+    Random random(11);
+    const size_t length = 5000;
+    for (bool ascii : {true, false}) {
+        const std::string text =
+            ascii ? random.from("abc019XYZ", length) : random.bytes(length, true);
+        const char* placed = page.place(text);
+        ASSERT_LT(reinterpret_cast<uintptr_t>(placed) / 8192,
+                  reinterpret_cast<uintptr_t>(page.guard()) / 8192)
+            << "the text crosses an 8 KiB boundary";
+        ASSERT_EQ(length, text_length(placed)) << (ascii ? "ASCII" : "narrow bytes");
+    }
+    ASSERT_EQ(length, text_length(page.place(wideText(random, length)))) << "wide";
 }
 
 }  // namespace

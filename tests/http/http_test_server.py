@@ -4,7 +4,8 @@
 Listens on 127.0.0.1 only, on ports the system picks, with four listeners:
 plain HTTP, a second plain HTTP listener (http_other: another server for
 redirects to point at), HTTPS with a certificate of a test CA (which the tests
-trust) and HTTPS with a certificate of a second CA that nobody trusts. On
+trust) and HTTPS with a certificate of a second CA that nobody trusts; and a
+plain HTTP listener on ::1 (http_v6) where the system lets one open. On
 start it makes both CAs and their localhost/127.0.0.1 certificates with the
 openssl command in DIR, then writes DIR/server.txt ("name=value" lines) once
 every listener is up. It ends by itself after --lifetime seconds.
@@ -26,7 +27,16 @@ Actions:
            drop=N (announce the whole length, send N bytes, close),
            setcookie=<text> (a Set-Cookie header),
            location=<url> (a Location header, for a redirect status),
-           announce=N (Content-Length N and no body, as a 304 may answer).
+           announce=N (Content-Length N and no body, as a 304 may answer),
+           endless=1 (no length, Connection: close, body bytes until the
+           client goes away).
+  long     answer 302 with a Location of exactly len=N characters: the path
+           /<tag>/listener/ (kind=rel) or the URL of listener to=<name>
+           (kind=abs) with that path, filled up with the letter fill=<c>.
+  hops     answer 302 to hops?left=<left - 1> while left=N is above 0, with
+           pad=K header lines of 4000 bytes each; then 200 "done".
+The root path (/ and any query) answers 200 with "<listener> <path>", the
+path as the request line gave it.
   listener answer 200 with the name of the listener that took the request.
   selfredirect  answer 302 with Location: the same path with n=<n + 1> as its
            query, so that every redirect names a new URL and none ends.
@@ -91,6 +101,7 @@ class State:
         self.next_conn = 0
         self.active = {}
         self.most = {}
+        self.ports = {}
 
     def new_connection(self):
         with self.lock:
@@ -171,6 +182,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                              encoding="latin-1"))
         body = b"" if action == "noread" else self.read_body()
         state = self.server.state
+        if url.path == "/":
+            self.reply({"body": "%s %s" % (self.server.name, self.path)})
+            return
         if tag != "-":
             head = "".join("%s: %s\r\n" % (k, v) for k, v in self.headers.items())
             state.record(tag, [("conn", self.conn_id), ("listener", self.server.name),
@@ -183,6 +197,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.hold(action == "never")
             elif action == "listener":
                 self.reply({"body": self.server.name})
+            elif action == "long":
+                if params.get("kind") == "abs":
+                    prefix = "http://127.0.0.1:%d/%s/listener/" % (
+                        state.ports[params.get("to", self.server.name)], tag)
+                else:
+                    prefix = "/%s/listener/" % tag
+                fill = params.get("fill", "M") * (int(params["len"]) - len(prefix))
+                self.reply({"status": "302", "location": prefix + fill})
+            elif action == "hops":
+                left = int(params.get("left", "0"))
+                pad = params.get("pad", "0")
+                if left > 0:
+                    self.reply({"status": "302", "pad": pad,
+                                "location": "%s?left=%d&pad=%s" % (url.path, left - 1, pad)})
+                else:
+                    self.reply({"body": "done"})
             elif action == "selfredirect":
                 n = int(params.get("n", "0")) + 1
                 self.reply({"status": "302", "location": "%s?n=%d" % (url.path, n)})
@@ -233,6 +263,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Set-Cookie", params["setcookie"])
         if "location" in params:
             self.send_header("Location", params["location"])
+        for i in range(int(params.get("pad", "0"))):
+            self.send_header("X-Pad-%d" % i, "p" * 4000)
         for name, value in headers:
             self.send_header(name, value)
         if params.get("chunked") == "1":
@@ -242,6 +274,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 piece = data[i:i + 1000]
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
             self.wfile.write(b"0\r\n\r\n")
+            return
+        if params.get("endless") == "1":
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            chunk = pattern(65536)
+            end = time.monotonic() + HOLD_SECONDS
+            while time.monotonic() < end:
+                self.wfile.write(chunk)
             return
         if "announce" in params:
             self.send_header("Content-Length", params["announce"])
@@ -271,11 +312,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
     request_queue_size = 256
 
-    def __init__(self, name, state, tls_context):
+    def __init__(self, name, state, tls_context, address="127.0.0.1"):
         self.name = name
         self.state = state
         self.tls_context = tls_context
-        super().__init__(("127.0.0.1", 0), Handler)
+        if ":" in address:
+            self.address_family = socket.AF_INET6
+        super().__init__((address, 0), Handler)
 
     def handle_error(self, request, client_address):
         pass
@@ -336,6 +379,11 @@ def main():
     servers = [Server("http", state, None), Server("http_other", state, None),
                Server("https", state, trusted),
                Server("https_untrusted", state, untrusted)]
+    try:
+        servers.append(Server("http_v6", state, None, "::1"))
+    except OSError:
+        pass
+    state.ports = {s.name: s.server_address[1] for s in servers}
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
 

@@ -1,6 +1,7 @@
 // The ZH_ZIP exports, called through the DLL as a host calls them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,111 @@ TEST(ZipExports, MissingSourceFailsAndKeepsTheEntriesBeforeIt)
                                       L"out", L"out\\first.txt"}),
               zip_test::listTree(temp.fsPath()))
         << "nothing left beside the archive";
+}
+
+// A file that opens and then fails its first read, under Wine: the
+// process's own memory, read from its unmapped start. A source failing
+// midway, once its entry has begun. (Wine does not hold reads back for a
+// byte-range lock of another process, which would show the same thing.)
+const wchar_t kUnreadable[] = L"Z:\\proc\\self\\mem";
+
+TEST(ZipExports, AFailedZipLeavesAnExistingArchiveAsItWasAndWritesANewOneUpToTheFailure)
+{
+    const struct {
+        std::vector<std::wstring> sources;
+        std::set<std::wstring> written;
+        const char* why;
+    } cases[] = {
+        {{L"missing.txt"}, {}, "a missing source"},
+        {{L"a.txt", L"missing.txt", L"c.txt"}, {L"a.txt"}, "a missing source after a good one"},
+        {{L"a.txt", L"folder", L"c.txt"}, {L"a.txt"}, "a folder as a source"},
+        {{L"a.txt", kUnreadable, L"c.txt"}, {L"a.txt"}, "a source failing once its entry began"},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        zip_test::writeFile(temp[L"a.txt"], "a");
+        zip_test::writeFile(temp[L"c.txt"], "c");
+        zip_test::fs::create_directories(temp.fsPath() / L"folder");
+        zip_test::writeFile(temp[L"old\\old.txt"], "old");
+        std::vector<std::wstring> sources;
+        for (const std::wstring& name : c.sources) {
+            sources.push_back(name == kUnreadable ? name : temp[name]);
+        }
+        ASSERT_EQ(0, zip(temp[L"old.zip"], {temp[L"old\\old.txt"]}));
+        const std::string before = zip_test::readFile(temp[L"old.zip"]);
+        const std::set<std::wstring> tree = zip_test::listTree(temp.fsPath());
+
+        EXPECT_EQ(1, zip(temp[L"old.zip"], sources)) << "existing: " << c.why;
+        EXPECT_EQ(before, zip_test::readFile(temp[L"old.zip"])) << "existing: " << c.why;
+        EXPECT_EQ(tree, zip_test::listTree(temp.fsPath())) << "no temporary file: " << c.why;
+
+        EXPECT_EQ(1, zip(temp[L"new.zip"], sources)) << "new: " << c.why;
+        std::set<std::wstring> grown = tree;
+        grown.insert(L"new.zip");
+        EXPECT_EQ(grown, zip_test::listTree(temp.fsPath())) << "no temporary file: " << c.why;
+        EXPECT_EQ(c.written.empty() ? 1 : 0, unzipInto(temp[L"new.zip"], temp[L"out"]))
+            << "an empty archive holds no entries: " << c.why;
+        if (!c.written.empty()) {
+            EXPECT_EQ(c.written, zip_test::listTree(temp.fsPath() / L"out")) << c.why;
+            EXPECT_EQ("a", zip_test::readFile(temp[L"out\\a.txt"])) << c.why;
+        }
+    }
+}
+
+// Reads a file by a "\\?\" path, of any length.
+std::string readLong(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string content;
+    if (file == INVALID_HANDLE_VALUE) {
+        return content;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        content.append(buffer, got);
+    }
+    CloseHandle(file);
+    return content;
+}
+
+TEST(ZipExports, LongPathsTakeATargetAndAFolderBeyondMaxPath)
+{
+    TempFolder temp;
+    zip_test::writeFile(temp[L"a.txt"], "a");
+    zip_test::writeFile(temp[L"b.txt"], "b");
+    std::wstring deep = L"\\\\?\\" + temp.folder();
+    for (int level = 0; level < 3; ++level) {
+        deep += L"\\" + std::wstring(100, static_cast<wchar_t>(L'k' + level));
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+    }
+    const std::wstring archive = deep + L"\\pack.zip";
+    const std::wstring folder = deep + L"\\out";
+    ASSERT_GT(archive.size(), static_cast<size_t>(MAX_PATH));
+    EXPECT_EQ(0, zip(archive, {temp[L"a.txt"], temp[L"b.txt"]})) << "a long target";
+    EXPECT_EQ(0, zip(archive, {temp[L"b.txt"]})) << "a long target replaced";
+    EXPECT_EQ(0, zip(temp[L"pack.zip"], {temp[L"a.txt"], temp[L"b.txt"]}));
+    EXPECT_EQ(0, unzipInto(temp[L"pack.zip"], folder)) << "a long folder";
+    EXPECT_EQ(0, unzipInto(temp[L"pack.zip"], folder)) << "a long folder, its files replaced";
+    EXPECT_EQ("a", readLong(folder + L"\\a.txt"));
+    EXPECT_EQ("b", readLong(folder + L"\\b.txt"));
+    EXPECT_EQ(0, unzipInto(archive, folder + L"\\again")) << "a long archive path";
+    EXPECT_EQ("b", readLong(folder + L"\\again\\b.txt"));
+    EXPECT_FALSE(test_support::exists(deep.substr(4) + L"\\again\\a.txt"))
+        << "the long target was replaced by the archive of b.txt alone";
+
+    // Only what was asked for is left: the archive, the two folders and their files.
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((deep + L"\\*").c_str(), &entry);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        names.push_back(entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    EXPECT_EQ((std::set<std::wstring>{L".", L"..", L"out", L"pack.zip"}),
+              std::set<std::wstring>(names.begin(), names.end()));
 }
 
 TEST(ZipExports, ZippingOntoAnExistingArchiveReplacesIt)

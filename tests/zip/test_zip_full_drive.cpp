@@ -7,7 +7,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "zip.h"
+#include "iowin32.h"
 #include "zip/zip_export_calls.h"
 #include "zip/zip_test_support.h"
 
@@ -151,6 +154,55 @@ TEST_F(FullDrive, AnEntryLargerThanTheFreeSpaceFailsAndKeepsTheExistingFile)
         EXPECT_EQ(0, unzipInto(temp[L"pack.zip"], (*this)[L"out"])) << c.why;
         EXPECT_EQ(noise(kBig), zip_test::readFile((*this)[L"out\\big.bin"])) << c.why;
     }
+}
+
+TEST_F(FullDrive, ZippingANewArchiveCutByAFullDriveWritesTheEntriesBeforeIt)
+{
+    TempFolder temp;
+    zip_test::writeFile(temp[L"small.txt"], "small");
+    zip_test::writeFile(temp[L"big.bin"], noise(kBig));
+    zip_test::writeFile(temp[L"after.txt"], "after");
+    fill(kBig / 3);
+    EXPECT_EQ(1, zip((*this)[L"pack.zip"], {temp[L"small.txt"], temp[L"big.bin"],
+                                            temp[L"after.txt"]}));
+    EXPECT_EQ((std::set<std::wstring>{L"pack.zip", kFiller}), listed())
+        << "no temporary file left";
+    makeRoom();
+    ASSERT_EQ(0, unzipInto((*this)[L"pack.zip"], temp[L"out"]));
+    EXPECT_EQ(std::set<std::wstring>{L"small.txt"}, zip_test::listTree(temp[L"out"]))
+        << "the entries before the one cut";
+}
+
+// An archive whose entries carry these names, each holding "n", written
+// with minizip itself: no file system here holds a source name of 256.
+void writeNamed(const std::wstring& archive, const std::vector<std::string>& names)
+{
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    zipFile file = zipOpen2_64(archive.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    ASSERT_NE(nullptr, file);
+    for (const std::string& name : names) {
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(file, name.c_str(), nullptr, nullptr, 0, nullptr,
+                                                0, nullptr, Z_DEFLATED, 6, 0));
+        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(file, "n", 1));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(file));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(file, nullptr));
+}
+
+// At a drive's root the folder takes 3 characters, so a component's own
+// limit of 255 is reached before MAX_PATH.
+TEST_F(FullDrive, AtADrivesRootAComponentOf255IsWrittenAndOneOf256Skipped)
+{
+    TempFolder temp;
+    const std::string longest = std::string(251, 'n') + ".txt";
+    const std::string over = std::string(252, 'o') + ".txt";
+    writeNamed(temp[L"names.zip"], {longest, over, "short.txt"});
+    EXPECT_EQ(0, unzipInto(temp[L"names.zip"], (*this)[L""]))
+        << "a name too long is skipped, not a failure";
+    EXPECT_EQ((std::set<std::wstring>{std::wstring(longest.begin(), longest.end()),
+                                      L"short.txt"}),
+              listed());
 }
 
 }  // namespace

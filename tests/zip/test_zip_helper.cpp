@@ -7,8 +7,10 @@
 #include <cstring>
 #include <cwchar>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "system/zip_helper.h"
@@ -53,6 +55,17 @@ TEST(ZipEntryNameRule, ResolvesOutsideByLeadingSeparatorDriveOrClimb)
         {L"...a\\b.txt", false, "dots before a name"},
         {L"1:b.txt", false, "a digit is no drive letter"},
         {L"sub/c.txt", false, "plain relative name"},
+        {L"CON", true, "a device name opens the device"},
+        {L"nul", true, "in any case"},
+        {L"COM1", true, "a serial port"},
+        {L"AUX.txt", true, "with an extension"},
+        {L"lpt9.log", true, "a printer port with an extension"},
+        {L"prn .txt", true, "blanks before the extension"},
+        {L"a\\con\\b.txt", true, "a device name as a folder"},
+        {L"conout$", true, "the console's output"},
+        {L"CONSOLE.txt", false, "longer than a device name"},
+        {L"COM10", false, "no port beyond 9"},
+        {L"a.con", false, "a device name as the extension only"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.outside, ZipHelper::ResolvesOutside(c.name)) << c.why;
@@ -120,7 +133,7 @@ TEST(ZipKitNames, Bit11ChoosesUtf8OverCodePage437WhenReading)
         ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
         ASSERT_NE(nullptr, reader);
         ZipKit::EntryRecord record{};
-        EXPECT_EQ(0, ZipKit::getEntry(reader, 0, &record)) << c.why;
+        EXPECT_EQ(ZipKit::Result::Ok, ZipKit::getEntry(reader, 0, &record)) << c.why;
         EXPECT_EQ(c.expected, std::wstring(record.name)) << c.why;
         ZipKit::close(reader);
     }
@@ -144,8 +157,8 @@ TEST(ZipKitNames, NamesOutsideAsciiAreWrittenAsUtf8WithBit11)
         const std::wstring archive = temp[L"written.zip"];
         ZipKit::Writer* writer = ZipKit::createForWriting(archive.c_str(), nullptr);
         ASSERT_NE(nullptr, writer);
-        EXPECT_EQ(0, ZipKit::addFile(writer, c.name.c_str(), source.c_str()));
-        EXPECT_TRUE(ZipKit::close(writer));
+        EXPECT_EQ(ZipKit::Result::Ok, ZipKit::addFile(writer, c.name.c_str(), source.c_str()));
+        EXPECT_TRUE(ZipKit::close(writer, ZipKit::Placement::Replace));
 
         zlib_filefunc64_def functions;
         fill_win32_filefunc64W(&functions);
@@ -171,9 +184,9 @@ void writeArchive(const std::wstring& archive, const std::vector<std::wstring>& 
     const std::wstring source = temp[L"entry-source"];
     for (const std::wstring& name : names) {
         zip_test::writeFile(source, std::string(name.begin(), name.end()));
-        ASSERT_EQ(0, ZipKit::addFile(writer, name.c_str(), source.c_str()));
+        ASSERT_EQ(ZipKit::Result::Ok, ZipKit::addFile(writer, name.c_str(), source.c_str()));
     }
-    ASSERT_TRUE(ZipKit::close(writer));
+    ASSERT_TRUE(ZipKit::close(writer, ZipKit::Placement::Replace));
 }
 
 TEST(ZipHelperUnzip, SkipsAndLeavesUnlistedEveryEntryOutsideTheFolder)
@@ -224,19 +237,23 @@ TEST(ZipKitExtract, NothingIsWrittenOutsideTheFolderWhateverTheName)
     }
     const struct {
         std::wstring name;
-        int result;
+        ZipKit::Result result;
         const char* why;
     } cases[] = {
-        {L"...\\k1.txt", ZipKit::kOutsideFolder, "three dots: the parent under Wine"},
-        {climb + deep, ZipKit::kOutsideFolder, "three dots up to the drive's root"},
-        {L"....\\k2.txt", ZipKit::kOutsideFolder, "four dots"},
-        {L".. \\k3.txt", ZipKit::kOutsideFolder, "two dots and a blank"},
-        {L"ok\\. .\\k4.txt", ZipKit::kOutsideFolder, "dots and blanks only"},
-        {L"..\\k5.txt", ZipKit::kOutsideFolder, "two dots"},
-        {L"a\\..", ZipKit::kOutsideFolder, "the folder itself is no file"},
-        {L"..a\\in1.txt", 0, "dots before a name"},
-        {L"sub\\..\\in2.txt", 0, "climbs back into the folder"},
-        {L"./", 0, "a folder entry may make the folder itself"},
+        {L"...\\k1.txt", ZipKit::Result::OutsideFolder, "three dots: the parent under Wine"},
+        {climb + deep, ZipKit::Result::OutsideFolder, "three dots up to the drive's root"},
+        {L"....\\k2.txt", ZipKit::Result::OutsideFolder, "four dots"},
+        {L".. \\k3.txt", ZipKit::Result::OutsideFolder, "two dots and a blank"},
+        {L"ok\\. .\\k4.txt", ZipKit::Result::OutsideFolder, "dots and blanks only"},
+        {L"..\\k5.txt", ZipKit::Result::OutsideFolder, "two dots"},
+        {L"a\\..", ZipKit::Result::OutsideFolder, "the folder itself is no file"},
+        {L"CON", ZipKit::Result::OutsideFolder, "a device name opens the device"},
+        {L"sub\\nul.txt", ZipKit::Result::OutsideFolder, "a device name with an extension"},
+        {L"com1\\k6.txt", ZipKit::Result::OutsideFolder, "a device name as a folder"},
+        {L"AUX .txt", ZipKit::Result::OutsideFolder, "a device name and a blank"},
+        {L"..a\\in1.txt", ZipKit::Result::Ok, "dots before a name"},
+        {L"sub\\..\\in2.txt", ZipKit::Result::Ok, "climbs back into the folder"},
+        {L"./", ZipKit::Result::Ok, "a folder entry may make the folder itself"},
     };
     ZipKit::Reader* reader = ZipKit::openForReading(archive.c_str(), nullptr);
     ASSERT_NE(nullptr, reader);
@@ -259,8 +276,10 @@ TEST(ZipKitExtract, NothingIsWrittenOutsideTheFolderWhateverTheName)
 
 // Rewrites the end of an archive that has no comment so that it announces
 // `count` entries: in the classic end record up to 0xFFFF, else in a zip64
-// end record and its locator, the classic counts then 0xFFFF.
-void announceEntries(const std::wstring& archive, unsigned long long count)
+// end record and its locator, the classic counts then 0xFFFF. `junk`
+// follows the directory's last record and is counted in its size.
+void announceEntries(const std::wstring& archive, unsigned long long count,
+                     const std::string& junk = std::string())
 {
     std::string bytes = zip_test::readFile(archive);
     ASSERT_GE(bytes.size(), 22u);
@@ -278,8 +297,9 @@ void announceEntries(const std::wstring& archive, unsigned long long count)
             out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
         }
     };
-    const unsigned long long size = get32(end + 12);
     const unsigned long long offset = get32(end + 16);
+    const unsigned long long size = get32(end + 12);
+    const unsigned long long announced = size + junk.size();
     std::string tail;
     if (count > 0xFFFF) {
         tail = "PK\x06\x06";
@@ -290,22 +310,22 @@ void announceEntries(const std::wstring& archive, unsigned long long count)
         put(tail, 0, 4);       // disk of the central directory
         put(tail, count, 8);   // entries on this disk
         put(tail, count, 8);   // entries in all
-        put(tail, size, 8);
+        put(tail, announced, 8);
         put(tail, offset, 8);
         tail += "PK\x06\x07";
         put(tail, 0, 4);       // disk of the zip64 end record
-        put(tail, offset + size, 8);
+        put(tail, offset + announced, 8);
         put(tail, 1, 4);       // disks in all
     }
     tail += "PK\x05\x06";
     put(tail, 0, 4);           // this disk, disk of the central directory
     put(tail, count > 0xFFFF ? 0xFFFF : count, 2);
     put(tail, count > 0xFFFF ? 0xFFFF : count, 2);
-    put(tail, size, 4);
+    put(tail, announced, 4);
     put(tail, offset, 4);
     put(tail, 0, 2);           // comment length
     bytes.resize(static_cast<size_t>(offset + size));
-    zip_test::writeFile(archive, bytes + tail);
+    zip_test::writeFile(archive, bytes + junk + tail);
 }
 
 // Runs `work`, ending the test program when it has not returned within
@@ -354,6 +374,59 @@ TEST(ZipHelperUnzip, AnArchiveAnnouncingMoreEntriesThanItHoldsEndsAtItsLastEntry
         EXPECT_EQ(names.size(), listed.size()) << c.why;
         EXPECT_EQ(names.size(), zip_test::listTree(temp.fsPath() / L"out").size()) << c.why;
         EXPECT_EQ("e0.txt", zip_test::readFile(temp.fsPath() / L"out\\e0.txt")) << c.why;
+    }
+}
+
+TEST(ZipHelperUnzip, AnArchiveAnnouncingFewerEntriesThanItHoldsExtractsThemAll)
+{
+    for (unsigned long long announced : {0ull, 1ull, 2ull}) {
+        TempFolder temp;
+        const std::vector<std::wstring> names = {L"c1.txt", L"c2.txt", L"c3.txt"};
+        const std::wstring archive = temp[L"short.zip"];
+        writeArchive(archive, names, temp);
+        announceEntries(archive, announced);
+        std::vector<std::wstring> listed;
+        EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                              nullptr))
+            << announced;
+        EXPECT_EQ(names.size(), listed.size()) << announced;
+        EXPECT_EQ((std::set<std::wstring>{L"c1.txt", L"c2.txt", L"c3.txt"}),
+                  zip_test::listTree(temp.fsPath() / L"out"))
+            << announced;
+        EXPECT_EQ("c3.txt", zip_test::readFile(temp.fsPath() / L"out\\c3.txt")) << announced;
+    }
+}
+
+TEST(ZipHelperUnzip, ADirectoryThatCannotBeWalkedToItsEndIsADamagedArchive)
+{
+    const struct {
+        std::string junk;
+        bool breakSecond;
+        size_t extracted;
+        const char* why;
+    } cases[] = {
+        {"?", false, 3, "a byte after the last record, counted in the directory's size"},
+        {"", true, 1, "the second record is no entry"},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const std::wstring archive = temp[L"cut.zip"];
+        writeArchive(archive, {L"c1.txt", L"c2.txt", L"c3.txt"}, temp);
+        announceEntries(archive, 3, c.junk);
+        if (c.breakSecond) {
+            std::string bytes = zip_test::readFile(archive);
+            const size_t first = bytes.find("PK\x01\x02");
+            const size_t second = bytes.find("PK\x01\x02", first + 4);
+            ASSERT_NE(std::string::npos, second);
+            bytes[second + 3] = 0x7F;
+            zip_test::writeFile(archive, bytes);
+        }
+        std::vector<std::wstring> listed;
+        EXPECT_FALSE(ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                               nullptr))
+            << c.why;
+        EXPECT_EQ(c.extracted, zip_test::listTree(temp.fsPath() / L"out").size())
+            << "the entries before the damage are extracted: " << c.why;
     }
 }
 
@@ -490,6 +563,99 @@ TEST(ZipHelperUnzip, AnEntryWhoseChecksumDoesNotHoldFailsAndIsNotWritten)
     }
 }
 
+// An archive of stored entries, the entry at `damaged` (when in range)
+// changed after its checksum was taken.
+void writeStoredEntries(const std::wstring& archive,
+                        const std::vector<std::pair<std::string, std::string>>& entries,
+                        size_t damaged)
+{
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    zipFile file = zipOpen2_64(archive.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
+    ASSERT_NE(nullptr, file);
+    for (const auto& entry : entries) {
+        ASSERT_EQ(ZIP_OK, zipOpenNewFileInZip64(file, entry.first.c_str(), nullptr, nullptr, 0,
+                                                nullptr, 0, nullptr, 0, 0, 0));
+        ASSERT_EQ(ZIP_OK, zipWriteInFileInZip(file, entry.second.data(),
+                                              static_cast<unsigned>(entry.second.size())));
+        ASSERT_EQ(ZIP_OK, zipCloseFileInZip(file));
+    }
+    ASSERT_EQ(ZIP_OK, zipClose(file, nullptr));
+    if (damaged < entries.size()) {
+        std::string bytes = zip_test::readFile(archive);
+        const size_t at = bytes.find(entries[damaged].second);
+        ASSERT_NE(std::string::npos, at);
+        bytes[at] ^= 0x20;
+        zip_test::writeFile(archive, bytes);
+    }
+}
+
+TEST(ZipHelperUnzip, ExtractingAgainReplacesEveryFileAndLeavesNothingBeside)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"a.txt", "contents of a, the entry"},
+        {"sub/b.txt", "contents of b, the entry"},
+        {"sub/deeper/c.txt", "contents of c, the entry"},
+        {"d.txt", "contents of d, the entry"},
+    };
+    const std::set<std::wstring> tree = {L"a.txt", L"sub", L"sub\\b.txt", L"sub\\deeper",
+                                         L"sub\\deeper\\c.txt", L"d.txt"};
+    const struct {
+        size_t damaged;
+        const char* why;
+    } cases[] = {{entries.size(), "every entry whole"}, {2, "one entry damaged"}};
+    for (const auto& c : cases) {
+        TempFolder temp;
+        const zip_test::fs::path out = temp.fsPath() / L"out";
+        for (const auto& entry : entries) {
+            zip_test::writeFile(out / entry.first, "old " + entry.first);
+        }
+        const std::wstring archive = temp[L"again.zip"];
+        writeStoredEntries(archive, entries, c.damaged);
+        std::vector<std::wstring> listed;
+        EXPECT_EQ(c.damaged == entries.size(),
+                  ZipHelper().UnzipToFolder(listed, archive.c_str(), temp[L"out"].c_str(),
+                                            nullptr))
+            << c.why;
+        EXPECT_EQ(tree, zip_test::listTree(out)) << "nothing left beside the files: " << c.why;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const std::string expected =
+                i == c.damaged ? "old " + entries[i].first : entries[i].second;
+            EXPECT_EQ(expected, zip_test::readFile(out / entries[i].first)) << c.why;
+        }
+    }
+}
+
+TEST(ZipHelperUnzip, APathBelowTheFolderOfMaxPathCharactersOrMoreIsSkipped)
+{
+    TempFolder temp;
+    const std::wstring folder = temp[L"out"];
+    // The full path of each file: the folder, a backslash and the name.
+    const auto named = [&](size_t full) {
+        return std::wstring(full - folder.size() - 1 - 4, L'p') + L".txt";
+    };
+    const struct {
+        size_t full;
+        bool written;
+    } cases[] = {{MAX_PATH - 1, true}, {MAX_PATH, false}, {MAX_PATH + 1, false}};
+    std::vector<std::wstring> names = {L"short.txt"};
+    std::set<std::wstring> expected = {L"short.txt"};
+    for (const auto& c : cases) {
+        ASSERT_LE(named(c.full).size(), 255u);
+        names.push_back(named(c.full));
+        if (c.written) {
+            expected.insert(named(c.full));
+        }
+    }
+    const std::wstring archive = temp[L"edge.zip"];
+    writeArchive(archive, names, temp);
+    std::vector<std::wstring> listed;
+    EXPECT_TRUE(ZipHelper().UnzipToFolder(listed, archive.c_str(), folder.c_str(), nullptr))
+        << "a path too long is skipped, not a failure";
+    EXPECT_EQ(expected, zip_test::listTree(temp.fsPath() / L"out"));
+    EXPECT_EQ(expected.size(), listed.size());
+}
+
 TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
 {
     // The record and what follows it in memory, which getEntry must not touch.
@@ -499,8 +665,11 @@ TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
     };
     const struct {
         size_t length;
-        int result;
-    } cases[] = {{258, 0}, {259, 0}, {260, ZipKit::kNameTooLong}, {300, ZipKit::kNameTooLong}};
+        ZipKit::Result result;
+    } cases[] = {{258, ZipKit::Result::Ok},
+                 {259, ZipKit::Result::Ok},
+                 {260, ZipKit::Result::NameTooLong},
+                 {300, ZipKit::Result::NameTooLong}};
     TempFolder temp;
     for (const auto& c : cases) {
         const std::string name = std::string(c.length - 4, 'n') + ".txt";
@@ -515,7 +684,7 @@ TEST(ZipKitNames, ARecordHoldsANameOf259CharactersAndRefusesLongerOnesUntouched)
         EXPECT_EQ(c.result, ZipKit::getEntry(reader, 0, &guarded.record)) << c.length;
         EXPECT_EQ(0, std::memcmp(before.after, guarded.after, sizeof guarded.after))
             << "written past the record: " << c.length;
-        if (c.result == 0) {
+        if (c.result == ZipKit::Result::Ok) {
             EXPECT_EQ(std::wstring(name.begin(), name.end()), std::wstring(guarded.record.name));
         } else {
             EXPECT_EQ(0, std::memcmp(&before, &guarded, sizeof guarded))
