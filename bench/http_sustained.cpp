@@ -11,6 +11,10 @@
 //   bench_http_sustained distinct <seconds>
 //                                        64 threads, each request a URL of its
 //                                        own (/body?id=<n> on nginx)
+//   bench_http_sustained distinct-nocookies <seconds>
+//                                        the same through the library's client
+//                                        itself (the exports keep cookies on)
+//                                        with its request's noCookies set
 #include "external/util/win32.h"
 
 #include <cstddef>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "ZemboUtilityLib.h"
+#include "external/util/http.h"
 #include "sustained_load.h"
 #include "tests/http/http_test_server.h"
 
@@ -53,14 +58,38 @@ int run(int seconds)
     return 0;
 }
 
-// The exports keep cookies on: there is no distinct-nocookies here.
+// With cookies off, the client of the library's sources in this program,
+// as the exports would call it with noCookies set.
+int distinctWithoutCookies(int seconds, const std::wstring& base)
+{
+    if (!util::Http::createInstance(L"bench")) {
+        std::fprintf(stderr, "util::Http::createInstance failed\n");
+        return 1;
+    }
+    sustained::load(
+        seconds, sustained::distinctKinds(), 256,
+        [&base](const Kind&, std::vector<char>&, std::size_t& size) {
+            util::Http::Request request;
+            request.url = sustained::distinctUrl(base);
+            request.headers = L"Content-Type: application/json";
+            request.timeout = 30000;
+            request.noCookies = true;
+            util::Http::Response response;
+            util::Http::request(request, response);
+            size = response.body.size();
+            return response.status == 200;
+        },
+        httptest::processHandleCount);
+    util::Http::destroyInstance();
+    return 0;
+}
+
 int distinct(int seconds, bool noCookies)
 {
-    if (noCookies) {
-        std::fprintf(stderr, "the exports always keep cookies on\n");
-        return 2;
-    }
     const std::wstring base = L"http://127.0.0.1:" + std::to_wstring(serverPort("nginx"));
+    if (noCookies) {
+        return distinctWithoutCookies(seconds, base);
+    }
     if (!ZH_HTTP::Init(L"")) {
         std::fprintf(stderr, "ZH_HTTP::Init failed\n");
         return 1;

@@ -4,7 +4,7 @@
 # 127.0.0.1 and stopped again): the mixed load on the test server for
 # ZEMBO_HTTP_SUSTAINED_SECONDS (600) each; the distinct-URL load (every
 # request a URL of its own, from nginx) for ZEMBO_HTTP_DISTINCT_SECONDS (180)
-# each, the plain host with cookies on and then off; then private bytes per
+# each, with cookies on and then off; then private bytes per
 # start/stop cycle of both (ZEMBO_HTTP_SUSTAINED_CYCLES, "200 2000"). A time
 # of 0, or no cycles, leaves its part out.
 set -euo pipefail
@@ -33,8 +33,12 @@ if [ "$distinct" -gt 0 ]; then
   wine "$exe" distinct "$distinct" | tr -d '\r'
   echo "-- plain WinINet, the same distinct URLs"
   wine "$plain" distinct "$distinct" | tr -d '\r'
+  # Wine's WinINet has crashed in the two runs with cookies off, on both
+  # hosts, within their first minute: each goes on to the next.
+  echo "-- the library's client with noCookies set, the same distinct URLs"
+  wine "$exe" distinct-nocookies "$distinct" | tr -d '\r' || true
   echo "-- plain WinINet, the same distinct URLs with INTERNET_FLAG_NO_COOKIES"
-  wine "$plain" distinct-nocookies "$distinct" | tr -d '\r'
+  wine "$plain" distinct-nocookies "$distinct" | tr -d '\r' || true
 fi
 # Private bytes move in heap steps of about 2 MiB, which 200 cycles may catch
 # or not: the longer run shows what stays per cycle.
