@@ -3,20 +3,21 @@
 # one after the other, against the same loopback servers (started here on
 # 127.0.0.1 and stopped again): the mixed load on the test server for
 # ZEMBO_HTTP_SUSTAINED_SECONDS (600) each; the distinct-URL load (every
-# request a URL of its own, from nginx) for ZEMBO_HTTP_DISTINCT_SECONDS (180)
-# each, with cookies on and then off; then private bytes per
-# start/stop cycle of both (ZEMBO_HTTP_SUSTAINED_CYCLES, "200 2000"). A time
-# of 0, or no cycles, leaves its part out.
+# request a URL of its own, from nginx) for ZEMBO_HTTP_DISTINCT_SECONDS (120)
+# each, from 64 threads with cookies on, then from one thread with cookies on
+# and off; then private bytes per start/stop cycle of both
+# (ZEMBO_HTTP_SUSTAINED_CYCLES, "200 2000"). A time of 0, or no cycles,
+# leaves its part out.
 set -euo pipefail
 exe=$1
 plain=$(dirname "$exe")/plain_http_sustained.exe
 seconds=${ZEMBO_HTTP_SUSTAINED_SECONDS:-600}
-distinct=${ZEMBO_HTTP_DISTINCT_SECONDS:-180}
+distinct=${ZEMBO_HTTP_DISTINCT_SECONDS:-120}
 cycle_counts=${ZEMBO_HTTP_SUSTAINED_CYCLES-200 2000}
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(mktemp -d)
 trap '"$here/bench/nginx.sh" stop "$dir"; "$here/tests/http/server_fixture.sh" stop "$dir" >/dev/null; rm -rf "$dir"' EXIT INT TERM
-ZEMBO_HTTP_SERVER_LIFETIME=$(( 2 * seconds + 3 * distinct + 1800 )) \
+ZEMBO_HTTP_SERVER_LIFETIME=$(( 2 * seconds + 5 * distinct + 1800 )) \
   "$here/tests/http/server_fixture.sh" start "$dir" >/dev/null
 "$here/bench/nginx.sh" start "$dir"
 export ZEMBO_HTTP_SERVER_DIR=$dir
@@ -33,12 +34,17 @@ if [ "$distinct" -gt 0 ]; then
   wine "$exe" distinct "$distinct" | tr -d '\r'
   echo "-- plain WinINet, the same distinct URLs"
   wine "$plain" distinct "$distinct" | tr -d '\r'
-  # Wine's WinINet has crashed in the two runs with cookies off, on both
-  # hosts, within their first minute: each goes on to the next.
-  echo "-- the library's client with noCookies set, the same distinct URLs"
-  wine "$exe" distinct-nocookies "$distinct" | tr -d '\r' || true
-  echo "-- plain WinINet, the same distinct URLs with INTERNET_FLAG_NO_COOKIES"
-  wine "$plain" distinct-nocookies "$distinct" | tr -d '\r' || true
+  # With cookies off, Wine's WinINet has corrupted its heap whenever two or
+  # more threads asked at once: cookies on and off side by side from one
+  # thread.
+  export ZEMBO_HTTP_SUSTAINED_THREADS=1
+  echo "-- plain WinINet, 1 thread, distinct URLs"
+  wine "$plain" distinct "$distinct" | tr -d '\r'
+  echo "-- plain WinINet, 1 thread, distinct URLs with INTERNET_FLAG_NO_COOKIES"
+  wine "$plain" distinct-nocookies "$distinct" | tr -d '\r'
+  echo "-- the library's client, 1 thread, distinct URLs with noCookies set"
+  wine "$exe" distinct-nocookies "$distinct" | tr -d '\r'
+  unset ZEMBO_HTTP_SUSTAINED_THREADS
 fi
 # Private bytes move in heap steps of about 2 MiB, which 200 cycles may catch
 # or not: the longer run shows what stays per cycle.

@@ -25,6 +25,15 @@ namespace sustained {
 using Clock = std::chrono::steady_clock;
 
 const int kThreads = 64;
+
+// The threads of the load: ZEMBO_HTTP_SUSTAINED_THREADS (1 to 256) where it
+// is set, else kThreads.
+inline int loadThreads()
+{
+    const char* text = std::getenv("ZEMBO_HTTP_SUSTAINED_THREADS");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n >= 1 && n <= 256 ? n : kThreads;
+}
 const int kMaxMinutes = 120;
 
 // The port of one listener of the test server, 0 where it is not running.
@@ -106,7 +115,7 @@ struct Minute {
     std::atomic<long> smallCount{0};
 };
 
-// kThreads threads sending the mix for the whole minutes of `seconds`, each
+// loadThreads() threads sending the mix for the whole minutes of `seconds`, each
 // with a buffer of `bufferSize`; a row per minute as it ends, then the last
 // minute's requests over the first's. `request(kind, buffer, size)` sends one
 // and says whether it came back with status 200, the body length in `size`;
@@ -121,7 +130,8 @@ void load(int seconds, const std::vector<Kind>& kinds, std::size_t bufferSize,
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::seconds(total * 60);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    const int count = loadThreads();
+    for (int t = 0; t < count; ++t) {
         threads.emplace_back([&, t] {
             std::vector<char> buffer(bufferSize);
             for (std::size_t n = static_cast<std::size_t>(t);; ++n) {
@@ -196,7 +206,7 @@ void measureCycles(int count, const char* open, const char* close, const Cycle& 
 }
 
 // The command line of both: run <seconds> (600), cycles <n> (200), or
-// distinct <seconds> (180) and, where the program has it, distinct-nocookies
+// distinct <seconds> (120) and, where the program has it, distinct-nocookies
 // <seconds> (the distinct load with cookies off; `distinct` gets false or
 // true).
 inline int dispatch(int argc, char** argv, int (*run)(int), int (*cycles)(int),
@@ -209,7 +219,7 @@ inline int dispatch(int argc, char** argv, int (*run)(int), int (*cycles)(int),
         std::fprintf(stderr, "no test server: run through bench/http_sustained.sh\n");
         return 1;
     }
-    const int n = argc > 2 ? std::atoi(argv[2]) : (mode == "cycles" ? 200 : isDistinct ? 180 : 600);
+    const int n = argc > 2 ? std::atoi(argv[2]) : (mode == "cycles" ? 200 : isDistinct ? 120 : 600);
     if (isDistinct) {
         return distinct(n, mode == "distinct-nocookies");
     }
