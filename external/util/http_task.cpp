@@ -19,7 +19,7 @@ namespace util {
 namespace {
 
 // The most bytes reserved for a body before it is read.
-const DWORD kMostReserved = 64u * 1024 * 1024;
+const DWORD kMostReserved = 16u * 1024 * 1024;
 
 }  // namespace
 
