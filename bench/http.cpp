@@ -40,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 const double kSecondsPerFigure = 1.0;
 const int kRounds = 5;
+const DWORD kSettleMs = 300;
 const unsigned int kSmallBody = 100;
 const unsigned int kBigBody = 10u * 1024 * 1024;
 const DWORD kTimeoutMs = 10000;
@@ -82,6 +83,14 @@ void startWatchdog()
             }
         }
     }).detach();
+}
+
+// Names what was running when the process crashes, then lets it crash.
+LONG WINAPI nameTheCrash(EXCEPTION_POINTERS*)
+{
+    std::printf("crashed: %s\n", g_running.load());
+    std::fflush(stdout);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 // Runs `once` on `threads` threads until a second has passed; calls per
@@ -400,6 +409,9 @@ void httpFigures(Hosts& hosts)
                     {"library, 100 B x 16", "async, 100 B x 16", "sync, 100 B x 16"},
                     {"library, 10 MiB x 1", "async, 10 MiB x 1", "sync, 10 MiB x 1"}};
                 g_running = names[&c - kCases][host];
+                // The previous host's last handles finish closing first: Wine
+                // has crashed in a host that started while they did.
+                Sleep(kSettleMs);
                 const double r = rate(c.threads, [&] { return hosts.once(host, c); });
                 if (r < 0 || best[host] < 0) {
                     best[host] = -1;
@@ -467,6 +479,7 @@ int main(int argc, char** argv)
         return 1;
     }
     int result = 0;
+    SetUnhandledExceptionFilter(&nameTheCrash);
     startWatchdog();
     {
         g_running = "opening the plain hosts";
