@@ -394,7 +394,8 @@ ZEMBO_API bool Init(const wchar_t* userAgent);
 // capacity of the largest body expected is the sensible one; after a 3 the
 // stored length plus one is enough, but the second call sends the request
 // again. Blocks until the tries have ended. Several threads may be inside
-// Request at once: they share the one client and its connections. Never
+// Request at once: they share the one client and its connections; at most
+// 64 exchanges run at once, and a further caller waits for one to end. Never
 // call Init or Release while another thread is inside a ZH_HTTP call.
 //
 // Redirects: an answer of 301, 302, 303 or 307 whose Location names an http

@@ -87,29 +87,37 @@ int Http::request(const Request& request, Response& response)
     if (http == nullptr) {
         return 0;
     }
-    const int here = http->runOnCaller(request, response);
-    if (here >= 0) {
-        return here;
-    }
-    SimpleObserver ob;
-    const int id = http->post(request, &ob);
-    if (id != 0) {
-        ob.wait();
-        try {
-            http->takeResponse(id, response);
-        } catch (...) {
-            response = Response();
-        }
-    }
-    return id;
+    return http->runOnCaller(request, response);
 }
 
-// -1 when kMostOnCallers tasks run on callers' threads already.
+// Counts the callers in m_nOnCallers: those beyond kMostOnCallers wait on the
+// semaphore, which a leaving caller releases once for each one waiting. No
+// system call while there are places left. False, with no place taken, when
+// the client stops during the wait.
+bool Http::takeCallerPlace()
+{
+    if (InterlockedIncrement(&m_nOnCallers) <= kMostOnCallers) {
+        return true;
+    }
+    const HANDLE handles[2] = {m_hCallerPlace.get(), m_events[2]};
+    if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        return true;
+    }
+    InterlockedDecrement(&m_nOnCallers);
+    return false;
+}
+
+void Http::leaveCallerPlace()
+{
+    if (InterlockedDecrement(&m_nOnCallers) >= kMostOnCallers) {
+        ReleaseSemaphore(m_hCallerPlace.get(), 1, nullptr);
+    }
+}
+
 int Http::runOnCaller(const Request& request, Response& response)
 {
-    if (InterlockedIncrement(&m_nOnCallers) > kMostOnCallers) {
-        InterlockedDecrement(&m_nOnCallers);
-        return -1;
+    if (!takeCallerPlace()) {
+        return 0;
     }
     Task* task = nullptr;
     const int id = enqueue(request, &callerObserver(), &task);
@@ -135,7 +143,7 @@ int Http::runOnCaller(const Request& request, Response& response)
             delete task;  // as a worker does: notifies, removes the task, closes its handles
         }
     }
-    InterlockedDecrement(&m_nOnCallers);
+    leaveCallerPlace();
     return id;
 }
 
@@ -196,6 +204,7 @@ bool Http::init(std::wstring userAgent)
     for (HANDLE& event : m_events) {
         event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     }
+    m_hCallerPlace.reset(CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr));
     m_Handle = InternetOpenW(userAgent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr,
                              INTERNET_FLAG_ASYNC);
     if (m_Handle == nullptr) {
@@ -240,11 +249,12 @@ void Http::uninit()
         InterlockedExchange(&m_nStopping, 1);
         SetEvent(m_events[2]);
         // Tasks on callers' threads end at their next wait or poll (none
-        // starts any more); one may still hand itself to the pool to be
-        // deleted.
+        // starts any more) and waiting callers leave; a task may still hand
+        // itself to the pool to be deleted.
         while (InterlockedCompareExchange(&m_nOnCallers, 0, 0) != 0) {
             Sleep(1);
         }
+        m_hCallerPlace.reset();
         if (m_pThreadPool != nullptr) {
             m_pThreadPool->stop();
             delete m_pThreadPool;  // deletes the tasks still queued, unrun

@@ -112,12 +112,13 @@ public:
     // was). Returns the task id, or 0 when there is no client or it refused
     // the request; response is then untouched. The task runs on the calling
     // thread, so that no hand-off to a pool worker and back is paid for each
-    // exchange; while kMostOnCallers tasks run so already, further ones are
-    // posted to the pool and awaited there, as post does.
+    // exchange; while kMostOnCallers tasks run so already, the caller waits
+    // until one of them has ended, as a task queued on the pool waits for a
+    // worker. 0 also when the client stops while the caller waits.
     static int request(const Request& request, Response& response);
 
-    // The most tasks that run on callers' threads at once, as many as the
-    // pool has workers at most.
+    // The most tasks that run on callers' threads at once: as many exchanges
+    // as the pool has workers at most.
     static const long kMostOnCallers = 64;
 
     // The session's status callback: forwards every notification to the
@@ -203,6 +204,8 @@ private:
     int nextTaskId();
     int enqueue(const Request& request, Observer* pObserver, Task** ppHere);
     int runOnCaller(const Request& request, Response& response);
+    bool takeCallerPlace();
+    void leaveCallerPlace();
     bool isStopping() const;
     ScopedKernelHandle takeWakeEvent();
     void giveBackWakeEvent(ScopedKernelHandle event);
@@ -220,7 +223,8 @@ private:
     std::map<int, TaskInfo> m_taskInfos;
     std::vector<ScopedKernelHandle> m_spareWakeEvents;  // of ended tasks, for the next ones
     volatile LONG m_nDispatching;  // 1 while notifications may reach the client
-    volatile LONG m_nOnCallers;    // tasks running on callers' threads
+    volatile LONG m_nOnCallers;    // tasks running on callers' threads, and callers waiting
+    ScopedKernelHandle m_hCallerPlace;  // semaphore: a place left to a waiting caller
     volatile LONG m_nStopping;     // 1 from uninit on, set before the stop event
 
     static Http* volatile s_pInstance;

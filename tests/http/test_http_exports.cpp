@@ -361,6 +361,30 @@ TEST_F(HttpExports, SixtyFourThreadsEachGetTheirOwnBody)
     EXPECT_GT(httptest::mostInFlight(tag), 2) << "the pool grew beyond its first two workers";
 }
 
+// Callers beyond the 64 exchanges that run at once wait for one of them to
+// end: the server never sees more than 64 requests in progress.
+TEST_F(HttpExports, NoMoreThanSixtyFourExchangesRunAtOnce)
+{
+    const std::string tag = uniqueTag("cap");
+    const int kThreads = 80;
+    std::vector<Result> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&results, &tag, i] {
+            results[i] = call(wurl(tag, "reply?delay=1500&body=caller-" + std::to_string(i)));
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(200, results[i].code) << i;
+        EXPECT_EQ("caller-" + std::to_string(i), results[i].body) << i;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(kThreads), requestsOf(tag).size());
+    EXPECT_LE(httptest::mostInFlight(tag), 64);
+}
+
 TEST(HttpExportsCycles, InitRequestReleaseRepeatsWithoutHandleGrowth)
 {
     const std::string tag = uniqueTag("cycle");
