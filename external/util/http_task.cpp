@@ -324,28 +324,37 @@ bool Http::Task::receiveResponse()
 
 bool Http::Task::readBody(DWORD chunk, std::string& out)
 {
-    ScopedArray<char>& cache = m_pIo->cache;
-    cache.reset(new char[chunk]);
-    INTERNET_BUFFERSA& i_buf = m_pIo->record;
+    m_pIo->cache.reset(new char[chunk]);
     for (;;) {
-        i_buf = INTERNET_BUFFERSA();
-        i_buf.dwStructSize = sizeof i_buf;
-        i_buf.lpvBuffer = cache.get();
-        i_buf.dwBufferLength = chunk;
-        dropComplete();
-        if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
-            // Both polls look at memory only: no system call per read.
-            if (isAborted() || isStopped()) {
-                return false;
-            }
-        } else if (!waitComplete()) {
+        DWORD got = 0;
+        if (!readNext(chunk, got)) {
             return false;
         }
-        if (i_buf.dwBufferLength == 0) {
+        if (got == 0) {
             return true;
         }
-        out.append(cache.get(), i_buf.dwBufferLength);
+        out.append(m_pIo->cache.get(), got);
     }
+}
+
+bool Http::Task::readNext(DWORD size, DWORD& got)
+{
+    INTERNET_BUFFERSA& i_buf = m_pIo->record;
+    i_buf = INTERNET_BUFFERSA();
+    i_buf.dwStructSize = sizeof i_buf;
+    i_buf.lpvBuffer = m_pIo->cache.get();
+    i_buf.dwBufferLength = size;
+    dropComplete();
+    if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
+        // Both polls look at memory only: no system call per read.
+        if (isAborted() || isStopped()) {
+            return false;
+        }
+    } else if (!waitComplete()) {
+        return false;
+    }
+    got = i_buf.dwBufferLength;
+    return true;
 }
 
 bool Http::Task::redirectTarget(int& status, std::wstring& target)
@@ -423,27 +432,17 @@ bool Http::Task::dropBody(bool& whole)
 {
     whole = false;
     const DWORD chunk = 16384;
-    ScopedArray<char>& cache = m_pIo->cache;
-    cache.reset(new char[chunk]);
-    INTERNET_BUFFERSA& i_buf = m_pIo->record;
+    m_pIo->cache.reset(new char[chunk]);
     for (DWORD dropped = 0; dropped < Redirect::kMaxDroppedBody;) {
-        i_buf = INTERNET_BUFFERSA();
-        i_buf.dwStructSize = sizeof i_buf;
-        i_buf.lpvBuffer = cache.get();
-        i_buf.dwBufferLength = std::min<DWORD>(chunk, Redirect::kMaxDroppedBody - dropped);
-        dropComplete();
-        if (InternetReadFileExA(m_hRequest, &i_buf, IRF_ASYNC, static_cast<DWORD_PTR>(m_nId))) {
-            if (isAborted() || isStopped()) {
-                return false;
-            }
-        } else if (!waitComplete()) {
+        DWORD got = 0;
+        if (!readNext(std::min<DWORD>(chunk, Redirect::kMaxDroppedBody - dropped), got)) {
             return false;
         }
-        if (i_buf.dwBufferLength == 0) {
+        if (got == 0) {
             whole = true;
             break;
         }
-        dropped += i_buf.dwBufferLength;
+        dropped += got;
     }
     return true;
 }

@@ -105,6 +105,11 @@ public:
     // read, an abort or the stop.
     bool readBody(DWORD chunk, std::string& out);
 
+    // One read of up to size bytes into the read buffer (m_pIo->cache);
+    // got is 0 at the body's end. False on a failed read, an abort or the
+    // stop.
+    bool readNext(DWORD size, DWORD& got);
+
     // One notification for the task's request, under the client mutex:
     // handle created (stores the handle that the information begins with,
     // sets complete), handle closing (sets closing), request complete (sets

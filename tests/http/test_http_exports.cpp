@@ -339,25 +339,32 @@ TEST_F(HttpExports, ARedirectToAnotherServerLeavesLaterRequestsWithTheirOwn)
     EXPECT_EQ("slow", slow.body);
 }
 
-TEST_F(HttpExports, SixtyFourThreadsEachGetTheirOwnBody)
+// Asks from count threads at once, each for a body of its own answered after
+// delayMs, and expects each thread to get its own body.
+void expectOwnBodiesFromThreads(const std::string& tag, int count, int delayMs)
 {
-    const std::string tag = uniqueTag("threads");
-    const int kThreads = 64;
-    std::vector<Result> results(kThreads);
+    std::vector<Result> results(count);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&results, &tag, i] {
-            results[i] = call(wurl(tag, "reply?delay=300&body=caller-" + std::to_string(i)));
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&results, &tag, delayMs, i] {
+            results[i] = call(wurl(tag, "reply?delay=" + std::to_string(delayMs) +
+                                            "&body=caller-" + std::to_string(i)));
         });
     }
     for (std::thread& t : threads) {
         t.join();
     }
-    for (int i = 0; i < kThreads; ++i) {
+    for (int i = 0; i < count; ++i) {
         EXPECT_EQ(200, results[i].code) << i;
         EXPECT_EQ("caller-" + std::to_string(i), results[i].body) << i;
     }
-    EXPECT_EQ(static_cast<std::size_t>(kThreads), requestsOf(tag).size());
+    EXPECT_EQ(static_cast<std::size_t>(count), requestsOf(tag).size());
+}
+
+TEST_F(HttpExports, SixtyFourThreadsEachGetTheirOwnBody)
+{
+    const std::string tag = uniqueTag("threads");
+    expectOwnBodiesFromThreads(tag, 64, 300);
     EXPECT_GT(httptest::mostInFlight(tag), 2) << "the pool grew beyond its first two workers";
 }
 
@@ -366,22 +373,7 @@ TEST_F(HttpExports, SixtyFourThreadsEachGetTheirOwnBody)
 TEST_F(HttpExports, NoMoreThanSixtyFourExchangesRunAtOnce)
 {
     const std::string tag = uniqueTag("cap");
-    const int kThreads = 80;
-    std::vector<Result> results(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&results, &tag, i] {
-            results[i] = call(wurl(tag, "reply?delay=1500&body=caller-" + std::to_string(i)));
-        });
-    }
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    for (int i = 0; i < kThreads; ++i) {
-        EXPECT_EQ(200, results[i].code) << i;
-        EXPECT_EQ("caller-" + std::to_string(i), results[i].body) << i;
-    }
-    EXPECT_EQ(static_cast<std::size_t>(kThreads), requestsOf(tag).size());
+    expectOwnBodiesFromThreads(tag, 80, 1500);
     EXPECT_LE(httptest::mostInFlight(tag), 64);
 }
 
