@@ -33,6 +33,16 @@ namespace {
 using sustained::Kind;
 using sustained::serverPort;
 
+// One GET through the DLL into buffer, its length into size; true for 200.
+bool getInto(const std::wstring& url, std::vector<char>& buffer, std::size_t& size)
+{
+    unsigned int length = 0;
+    const int code = ZH_HTTP::Request(L"GET", url.c_str(), L"", "", buffer.data(),
+                                      static_cast<unsigned int>(buffer.size()), &length, 30000, 1);
+    size = length;
+    return code == 200;
+}
+
 int run(int seconds)
 {
     const std::vector<Kind> kinds =
@@ -46,12 +56,7 @@ int run(int seconds)
     sustained::load(
         seconds, kinds, 1048576 + 1,
         [](const Kind& kind, std::vector<char>& buffer, std::size_t& size) {
-            unsigned int length = 0;
-            const int code = ZH_HTTP::Request(L"GET", kind.url.c_str(), L"", "", buffer.data(),
-                                              static_cast<unsigned int>(buffer.size()), &length,
-                                              30000, 1);
-            size = length;
-            return code == 200;
+            return getInto(kind.url, buffer, size);
         },
         httptest::processHandleCount);
     ZH_HTTP::Release();
@@ -97,13 +102,7 @@ int distinct(int seconds, bool noCookies)
     sustained::load(
         seconds, sustained::distinctKinds(), 256,
         [&base](const Kind&, std::vector<char>& buffer, std::size_t& size) {
-            const std::wstring url = sustained::distinctUrl(base);
-            unsigned int length = 0;
-            const int code = ZH_HTTP::Request(L"GET", url.c_str(), L"", "", buffer.data(),
-                                              static_cast<unsigned int>(buffer.size()), &length,
-                                              30000, 1);
-            size = length;
-            return code == 200;
+            return getInto(sustained::distinctUrl(base), buffer, size);
         },
         httptest::processHandleCount);
     ZH_HTTP::Release();
